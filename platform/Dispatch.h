@@ -1,0 +1,26 @@
+#pragma once
+
+#include "platform/Variant.h"
+
+#include <span>
+#include <string_view>
+
+namespace Quorvel {
+
+// A late-bound object: members are read and methods called by name, the name matched
+// without regard to case. A member the object lacks, or a read that fails, raises an
+// EOleError carrying the status and the text of the failure.
+class IDispatch {
+public:
+  virtual ~IDispatch() = default;
+  virtual Variant GetProperty(std::u16string_view Name) = 0;
+  virtual Variant CallMethod(std::u16string_view Name, std::span<const Variant> Args) = 0;
+};
+
+// ASCII case-insensitive comparison, as member names are matched.
+bool SameName(std::u16string_view A, std::u16string_view B);
+
+// Raises the failure of a member that the object does not have.
+[[noreturn]] void RaiseMemberNotFound(std::u16string_view Name);
+
+} // namespace Quorvel

@@ -1,0 +1,121 @@
+#include "platform/WideString.h"
+
+#include <cstdint>
+
+namespace Quorvel {
+
+namespace {
+
+constexpr char DefaultChar = '?';
+
+bool IsHigh(char16_t C) { return C >= 0xD800 && C <= 0xDBFF; }
+bool IsLow(char16_t C) { return C >= 0xDC00 && C <= 0xDFFF; }
+
+void AppendUtf8(std::string& Out, char32_t C) {
+  if (C < 0x80) {
+    Out += static_cast<char>(C);
+  } else if (C < 0x800) {
+    Out += static_cast<char>(0xC0 | (C >> 6));
+    Out += static_cast<char>(0x80 | (C & 0x3F));
+  } else if (C < 0x10000) {
+    Out += static_cast<char>(0xE0 | (C >> 12));
+    Out += static_cast<char>(0x80 | ((C >> 6) & 0x3F));
+    Out += static_cast<char>(0x80 | (C & 0x3F));
+  } else {
+    Out += static_cast<char>(0xF0 | (C >> 18));
+    Out += static_cast<char>(0x80 | ((C >> 12) & 0x3F));
+    Out += static_cast<char>(0x80 | ((C >> 6) & 0x3F));
+    Out += static_cast<char>(0x80 | (C & 0x3F));
+  }
+}
+
+// Decodes one UTF-8 character at Pos; returns its length, or 0 for an invalid sequence.
+std::size_t DecodeUtf8(std::string_view Text, std::size_t Pos, char32_t& C) {
+  const auto Byte = [&](std::size_t I) { return static_cast<std::uint8_t>(Text[I]); };
+  const std::uint8_t Lead = Byte(Pos);
+  if (Lead < 0x80) {
+    C = Lead;
+    return 1;
+  }
+  std::size_t Length;
+  char32_t Min;
+  if ((Lead & 0xE0) == 0xC0) {
+    Length = 2, C = Lead & 0x1F, Min = 0x80;
+  } else if ((Lead & 0xF0) == 0xE0) {
+    Length = 3, C = Lead & 0x0F, Min = 0x800;
+  } else if ((Lead & 0xF8) == 0xF0) {
+    Length = 4, C = Lead & 0x07, Min = 0x10000;
+  } else {
+    return 0;
+  }
+  if (Pos + Length > Text.size())
+    return 0;
+  for (std::size_t I = 1; I < Length; ++I) {
+    if ((Byte(Pos + I) & 0xC0) != 0x80)
+      return 0;
+    C = (C << 6) | (Byte(Pos + I) & 0x3F);
+  }
+  if (C < Min || C > 0x10FFFF || (C >= 0xD800 && C <= 0xDFFF))
+    return 0;
+  return Length;
+}
+
+} // namespace
+
+std::string Utf16ToUtf8(std::u16string_view Text) {
+  std::string Out;
+  Out.reserve(Text.size());
+  for (std::size_t I = 0; I < Text.size(); ++I) {
+    const char16_t C = Text[I];
+    if (IsHigh(C) && I + 1 < Text.size() && IsLow(Text[I + 1])) {
+      AppendUtf8(Out, 0x10000 + ((char32_t(C) - 0xD800) << 10) + (Text[I + 1] - 0xDC00));
+      ++I;
+    } else if (IsHigh(C) || IsLow(C)) {
+      Out += DefaultChar;
+    } else {
+      AppendUtf8(Out, C);
+    }
+  }
+  return Out;
+}
+
+std::u16string Utf8ToUtf16(std::string_view Text) {
+  std::u16string Out;
+  Out.reserve(Text.size());
+  for (std::size_t I = 0; I < Text.size();) {
+    char32_t C;
+    const std::size_t Length = DecodeUtf8(Text, I, C);
+    if (Length == 0) {
+      Out += static_cast<char16_t>(DefaultChar);
+      ++I;
+      continue;
+    }
+    if (C >= 0x10000) {
+      Out += static_cast<char16_t>(0xD800 + ((C - 0x10000) >> 10));
+      Out += static_cast<char16_t>(0xDC00 + ((C - 0x10000) & 0x3FF));
+    } else {
+      Out += static_cast<char16_t>(C);
+    }
+    I += Length;
+  }
+  return Out;
+}
+
+std::string MakeValidUtf8(std::string_view Text) {
+  std::string Out;
+  Out.reserve(Text.size());
+  for (std::size_t I = 0; I < Text.size();) {
+    char32_t C;
+    const std::size_t Length = DecodeUtf8(Text, I, C);
+    if (Length == 0) {
+      Out += DefaultChar;
+      ++I;
+    } else {
+      Out.append(Text.substr(I, Length));
+      I += Length;
+    }
+  }
+  return Out;
+}
+
+} // namespace Quorvel

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace Quorvel {
+
+// Text shown and written by the program is UTF-8; text from the engine is UTF-16.
+// Both directions put the default character "?" where a character cannot be converted:
+// an unpaired surrogate in UTF-16, an invalid sequence in UTF-8.
+std::string Utf16ToUtf8(std::u16string_view Text);
+std::u16string Utf8ToUtf16(std::string_view Text);
+
+// The text with every invalid UTF-8 sequence replaced by "?".
+std::string MakeValidUtf8(std::string_view Text);
+
+} // namespace Quorvel
