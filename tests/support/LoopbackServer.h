@@ -1,0 +1,54 @@
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace QuorvelTest {
+
+// A small HTTP/1.0 server on 127.0.0.1 for engine tests: serves the files below Root and
+// any routes added in memory. Each connection is answered on its own thread and closed.
+class TLoopbackServer {
+public:
+  explicit TLoopbackServer(std::filesystem::path Root = {});
+  ~TLoopbackServer();
+  TLoopbackServer(const TLoopbackServer&) = delete;
+  TLoopbackServer& operator=(const TLoopbackServer&) = delete;
+
+  int Port() const { return FPort; }
+  // http://127.0.0.1:PORT + Path
+  std::string Url(const std::string& Path) const;
+  // Serves Body at Path; Headers are extra header lines ("Name: value"), DelayMs a wait
+  // before the answer.
+  void Route(const std::string& Path, std::string Body, std::string ContentType = "text/html",
+             std::vector<std::string> Headers = {}, int DelayMs = 0);
+  // The request paths seen so far, in order.
+  std::vector<std::string> Requests() const;
+
+private:
+  struct TRoute {
+    std::string Body, ContentType;
+    std::vector<std::string> Headers;
+    int DelayMs = 0;
+  };
+  void Accept();
+  void Answer(int Socket);
+
+  std::filesystem::path FRoot;
+  int FListener = -1;
+  int FPort = 0;
+  bool FStopping = false;
+  mutable std::mutex FLock;
+  std::map<std::string, TRoute> FRoutes;
+  std::vector<std::string> FRequests;
+  std::vector<std::thread> FWorkers;
+  std::thread FAcceptor;
+};
+
+// The folder of the test fixtures (tests/fixtures).
+std::filesystem::path FixturesDir();
+
+} // namespace QuorvelTest
