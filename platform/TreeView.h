@@ -1,39 +1,39 @@
 #pragma once
 
+#include "platform/TreeOutline.h"
+
 #include <gtkmm/scrolledwindow.h>
-#include <gtkmm/treestore.h>
 #include <gtkmm/treeview.h>
 
-#include <istream>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace Quorvel {
 
-// A scrolling tree view over a tree store, with the operations the program relies on.
-class TTreeView : public Gtk::ScrolledWindow {
+// A scrolling tree view. Each load builds a new, fixed model apart from the view and shows
+// it in one step; the model answers every lookup in constant time (a row by its path in
+// time of its depth), so tens of thousands of nodes load, expand and draw at once. Nodes
+// more than 1,000 levels deep are shown at level 1,000.
+class TTreeView : public Gtk::ScrolledWindow, public TCustomTreeView {
 public:
   TTreeView();
 
-  // Replaces every node by the outline read from Stream (see ParseOutline). The nodes are
-  // built apart from the view and shown in one step; when the outline is invalid the
-  // error is raised and the previous nodes stay.
-  void LoadFromStream(std::istream& Stream);
-  void FullExpand();
+  void FullExpand() override;
 
   int Count() const;
   // The nodes as outline lines (depth TABs, then the text), in pre-order.
   std::vector<std::string> Lines() const;
   Gtk::TreeView& View() { return FView; }
 
+  struct TNodes;
+
+protected:
+  void SetNodes(std::vector<TOutlineLine> Lines) override;
+
 private:
-  struct TColumns : Gtk::TreeModelColumnRecord {
-    TColumns() { add(Text); }
-    Gtk::TreeModelColumn<Glib::ustring> Text;
-  };
-  TColumns FColumns;
   Gtk::TreeView FView;
-  Glib::RefPtr<Gtk::TreeStore> FStore;
+  std::shared_ptr<const TNodes> FNodes;
 };
 
 } // namespace Quorvel

@@ -1,0 +1,124 @@
+#include "analysis/PageReport.h"
+
+#include "browser/DocumentModel.h"
+#include "platform/OleError.h"
+#include "platform/WideString.h"
+
+#include <algorithm>
+#include <cstddef>
+
+namespace Quorvel {
+
+namespace {
+
+constexpr std::size_t HeadLength = 100;
+
+struct TTagSection {
+  const char* Header;
+  const char16_t* TagName;
+  const char16_t* Member;
+};
+
+constexpr TTagSection TagSections[] = {
+    {"［IMGタグのALT文字］", u"img", u"alt"}, {"［Bタグ］", u"b", u"innerText"},
+    {"［Iタグ］", u"i", u"innerText"},        {"［h1タグ］", u"h1", u"innerText"},
+    {"［h2タグ］", u"h2", u"innerText"},      {"［h3タグ］", u"h3", u"innerText"},
+    {"［h4タグ］", u"h4", u"innerText"},      {"［h5タグ］", u"h5", u"innerText"},
+    {"［h6タグ］", u"h6", u"innerText"},
+};
+
+std::string Text(const DispatchPtr& Object, std::u16string_view Name) {
+  return Utf16ToUtf8(ReadText(Object, Name));
+}
+
+// Runs one guarded section: its first failing read ends it without a word.
+template <typename F> void Guarded(F&& Section) {
+  try {
+    Section();
+  } catch (const EOleError&) {
+  }
+}
+
+// Calls Visit with each element of that tag name in document order.
+template <typename F>
+void ForEachTag(const DispatchPtr& Document, std::u16string_view TagName, F&& Visit) {
+  const DispatchPtr Elements = Tags(ReadObject(Document, u"all"), TagName);
+  const std::int32_t Count = ReadLength(Elements);
+  for (std::int32_t I = 0; I < Count; ++I)
+    Visit(Item(Elements, I));
+}
+
+void AppendJoined(std::string& Line, const std::string& Value) {
+  if (Value.empty())
+    return;
+  if (!Line.empty())
+    Line += ' ';
+  Line += Value;
+}
+
+void WriteHeader(const DispatchPtr& Document, TStrings& Lines) {
+  Lines.Add("URL:" + Text(Document, u"URL"));
+  Lines.Add("TITLE:" + Text(Document, u"title"));
+  Lines.Add("LastModified:" + Text(Document, u"LastModified"));
+  Lines.Add("Cookie:" + Text(Document, u"Cookie"));
+  Lines.Add("FileSize:" + Text(Document, u"FileSize"));
+}
+
+void WriteMetaSection(const DispatchPtr& Document, TStrings& Lines) {
+  ForEachTag(Document, u"meta", [&](const DispatchPtr& Meta) {
+    std::string Line = Text(Meta, u"httpequiv");
+    AppendJoined(Line, Text(Meta, u"name"));
+    AppendJoined(Line, Text(Meta, u"content"));
+    if (!Line.empty())
+      Lines.Add(Line);
+  });
+}
+
+void WriteLinkSection(const DispatchPtr& Document, TStrings& Lines) {
+  ForEachTag(Document, u"a", [&](const DispatchPtr& Link) {
+    Lines.Add(Text(Link, u"href"));
+    const std::string Caption = Trim(Text(Link, u"innerText"));
+    if (!Caption.empty())
+      Lines.Add(Caption);
+  });
+}
+
+void WriteTagSection(const DispatchPtr& Document, const TTagSection& Section, TStrings& Lines) {
+  Lines.Add(Section.Header);
+  ForEachTag(Document, Section.TagName, [&](const DispatchPtr& Element) {
+    const std::string Value = Trim(Text(Element, Section.Member));
+    if (!Value.empty())
+      Lines.Add(Value);
+  });
+  Lines.Add("");
+}
+
+} // namespace
+
+std::u16string GetCleanBodyText(const DispatchPtr& Document) {
+  std::string Body = Text(ReadObject(Document, u"body"), u"innerText");
+  std::erase_if(Body, [](char C) { return C == '\t' || C == '\r' || C == '\n' || C == ' '; });
+  return Utf8ToUtf16(Body);
+}
+
+void WritePageReport(const DispatchPtr& Document, const std::u16string& CleanBodyText,
+                     TStrings& Lines) {
+  Lines.Clear();
+  WriteHeader(Document, Lines);
+  Lines.Add("［メタタグ］");
+  Guarded([&] { WriteMetaSection(Document, Lines); });
+  Lines.Add(" ");
+  Lines.Add("［InnerTextの先頭１００文字］");
+  Lines.Add(Utf16ToUtf8(std::u16string_view(CleanBodyText).substr(0, HeadLength)));
+  Lines.Add(" ");
+  Lines.Add("［InnerTextの全文字］");
+  Lines.Add(Utf16ToUtf8(CleanBodyText));
+  Lines.Add(" ");
+  Lines.Add("［Aタグ］");
+  Guarded([&] { WriteLinkSection(Document, Lines); });
+  Lines.Add("");
+  for (const TTagSection& Section : TagSections)
+    Guarded([&] { WriteTagSection(Document, Section, Lines); });
+}
+
+} // namespace Quorvel

@@ -1,0 +1,126 @@
+#include "analysis/TagTree.h"
+
+#include "browser/DocumentModel.h"
+#include "platform/OleError.h"
+#include "platform/StrUtils.h"
+#include "platform/WideString.h"
+
+#include <string>
+
+namespace Quorvel {
+
+namespace {
+
+// The walks keep their pending levels here rather than on the call stack, so that neither
+// the depth of a document nor the nesting of its frames can overflow it. Each level holds
+// a collection, its length (read once, when the level begins) and the next index.
+struct TLevel {
+  DispatchPtr Collection;
+  std::int32_t Count;
+  std::int32_t Next;
+  int Depth;
+};
+
+TLevel BeginLevel(DispatchPtr Collection, int Depth) {
+  const std::int32_t Count = ReadLength(Collection);
+  return {std::move(Collection), Count, 0, Depth};
+}
+
+// A node stays on one line: each CR LF, lone CR or lone LF becomes one space.
+std::string OneLine(std::u16string_view Value) {
+  std::string Text = Utf16ToUtf8(Value);
+  std::string Result;
+  Result.reserve(Text.size());
+  for (std::size_t I = 0; I < Text.size(); ++I) {
+    if (Text[I] == '\r' && I + 1 < Text.size() && Text[I + 1] == '\n')
+      ++I;
+    Result += Text[I] == '\r' || Text[I] == '\n' ? ' ' : Text[I];
+  }
+  return Result;
+}
+
+void AddPart(std::string& Attributes, const DispatchPtr& Object, std::u16string_view Member,
+             const char* Label) {
+  std::string Value;
+  try {
+    Value = OneLine(ReadText(Object, Member));
+  } catch (const EOleError&) {
+    return;
+  }
+  if (Value.empty())
+    return;
+  if (!Attributes.empty())
+    Attributes += ':';
+  Attributes += Label;
+  Attributes += Value;
+}
+
+std::string AttributeText(const DispatchPtr& Object) {
+  std::string Attributes;
+  AddPart(Attributes, Object, u"name", "name=");
+  AddPart(Attributes, Object, u"id", "id=");
+  AddPart(Attributes, Object, u"classname", "class=");
+  return Attributes;
+}
+
+DispatchPtr BodyChildren(const DispatchPtr& Document) {
+  return ReadObject(ReadObject(Document, u"body"), u"children");
+}
+
+bool HasFrames(const DispatchPtr& Document) {
+  return ReadLength(ReadObject(Document, u"frames")) > 0;
+}
+
+} // namespace
+
+void AddElementNodes(int Depth, TTagOutline& Outline, const DispatchPtr& Collection) {
+  std::vector<TLevel> Levels;
+  Levels.push_back(BeginLevel(Collection, Depth));
+  while (!Levels.empty()) {
+    TLevel& Level = Levels.back();
+    if (Level.Next >= Level.Count) {
+      Levels.pop_back();
+      continue;
+    }
+    const DispatchPtr Element = Item(Level.Collection, Level.Next++);
+    const int ElementDepth = Level.Depth;
+    const std::string Attributes = AttributeText(Element);
+    const std::u16string TagName = ReadText(Element, u"tagname");
+    if (Trim(Utf16ToUtf8(TagName)) == "FRAME")
+      continue;
+    Outline.push_back({ElementDepth, "<" + OneLine(TagName) + ">" + Attributes});
+    Levels.push_back(BeginLevel(ReadObject(Element, u"children"), ElementDepth + 1));
+  }
+}
+
+void AddFrameNodes(int Depth, TTagOutline& Outline, const DispatchPtr& Document) {
+  std::vector<TLevel> Levels;
+  Levels.push_back(BeginLevel(ReadObject(Document, u"frames"), Depth));
+  while (!Levels.empty()) {
+    TLevel& Level = Levels.back();
+    if (Level.Next >= Level.Count) {
+      Levels.pop_back();
+      continue;
+    }
+    const DispatchPtr Frame = Item(Level.Collection, Level.Next++);
+    const int FrameDepth = Level.Depth;
+    Outline.push_back({FrameDepth, "<FRAME>" + AttributeText(Frame)});
+    const DispatchPtr FrameDocument = ReadObject(Frame, u"document");
+    if (HasFrames(FrameDocument))
+      Levels.push_back(BeginLevel(ReadObject(FrameDocument, u"frames"), FrameDepth + 1));
+    else
+      AddElementNodes(FrameDepth + 1, Outline, BodyChildren(FrameDocument));
+  }
+}
+
+void BuildTagTree(const DispatchPtr& Document, TCustomTreeView& TreeView1) {
+  TTagOutline Outline;
+  if (HasFrames(Document))
+    AddFrameNodes(0, Outline, Document);
+  else
+    AddElementNodes(0, Outline, BodyChildren(Document));
+  TreeView1.LoadFromOutline(std::move(Outline));
+  TreeView1.FullExpand();
+}
+
+} // namespace Quorvel

@@ -1,0 +1,147 @@
+#include "platform/TreeView.h"
+#include "platform/OleError.h"
+#include "tests/support/Display.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace Quorvel {
+namespace {
+
+class TTreeViewTest : public testing::Test {
+protected:
+  void SetUp() override { QUORVEL_REQUIRE_DISPLAY(); }
+
+  static void Load(TTreeView& Tree, const std::string& Text) {
+    std::istringstream Stream(Text);
+    Tree.LoadFromStream(Stream);
+  }
+
+  // Every row with children is expanded.
+  static bool AllExpanded(TTreeView& Tree) {
+    bool All = true;
+    Tree.View().get_model()->foreach_path([&](const Gtk::TreePath& Path) {
+      const auto Row = Tree.View().get_model()->get_iter(Path);
+      if (!Row->children().empty() && !Tree.View().row_expanded(Path))
+        All = false;
+      return false;
+    });
+    return All;
+  }
+};
+
+TEST_F(TTreeViewTest, LoadReplacesAllNodesWithTheParentRules) {
+  TTreeView Tree;
+  Load(Tree, "old\r\n\told child\r\n");
+  Load(Tree, "<HTML>\r\n\t<HEAD>\r\n\t<BODY>\r\n\t\t<P>\r\n\t\t\t<B>\r\n\t<DIV>\r\n<X>\r\n");
+  EXPECT_EQ(Tree.Lines(), (std::vector<std::string>{"<HTML>", "\t<HEAD>", "\t<BODY>", "\t\t<P>",
+                                                    "\t\t\t<B>", "\t<DIV>", "<X>"}));
+  EXPECT_EQ(Tree.Count(), 7);
+  Load(Tree, "");
+  EXPECT_EQ(Tree.Count(), 0);
+}
+
+// The view's model, read only through GTK's own tree model calls.
+std::vector<std::string> ModelLines(TTreeView& Tree) {
+  GtkTreeModel* Model = gtk_tree_view_get_model(Tree.View().gobj());
+  std::vector<std::string> Lines;
+  gtk_tree_model_foreach(
+      Model,
+      [](GtkTreeModel* M, GtkTreePath* Path, GtkTreeIter* Iter, gpointer Data) -> gboolean {
+        gchar* Text = nullptr;
+        gtk_tree_model_get(M, Iter, 0, &Text, -1);
+        static_cast<std::vector<std::string>*>(Data)->push_back(
+            std::string(static_cast<std::size_t>(gtk_tree_path_get_depth(Path) - 1), '\t') + Text);
+        g_free(Text);
+        return FALSE;
+      },
+      &Lines);
+  return Lines;
+}
+
+TEST_F(TTreeViewTest, ModelAnswersGtkLikeTheOutline) {
+  TTreeView Tree;
+  Load(Tree, "a\n\tb\n\t\tc\n\td\ne\n\tf\n");
+  EXPECT_EQ(ModelLines(Tree), Tree.Lines());
+  GtkTreeModel* Model = gtk_tree_view_get_model(Tree.View().gobj());
+  EXPECT_EQ(gtk_tree_model_iter_n_children(Model, nullptr), 2);
+  GtkTreeIter D, Parent, Back, Child;
+  GtkTreePath* Path = gtk_tree_path_new_from_string("0:1");
+  ASSERT_TRUE(gtk_tree_model_get_iter(Model, &D, Path));
+  GtkTreePath* Again = gtk_tree_model_get_path(Model, &D);
+  EXPECT_EQ(gtk_tree_path_compare(Path, Again), 0);
+  gtk_tree_path_free(Again);
+  gtk_tree_path_free(Path);
+  EXPECT_FALSE(gtk_tree_model_iter_has_child(Model, &D));
+  ASSERT_TRUE(gtk_tree_model_iter_parent(Model, &Parent, &D));
+  EXPECT_EQ(gtk_tree_model_iter_n_children(Model, &Parent), 2);
+  ASSERT_TRUE(gtk_tree_model_iter_nth_child(Model, &Child, &Parent, 0));
+  Back = D;
+  ASSERT_TRUE(gtk_tree_model_iter_previous(Model, &Back));
+  EXPECT_EQ(Back.user_data, Child.user_data);
+  EXPECT_FALSE(gtk_tree_model_iter_nth_child(Model, &Child, &Parent, 2));
+  EXPECT_FALSE(gtk_tree_model_iter_parent(Model, &Child, &Parent));
+  GtkTreePath* Missing = gtk_tree_path_new_from_string("1:5");
+  EXPECT_FALSE(gtk_tree_model_get_iter(Model, &Child, Missing));
+  gtk_tree_path_free(Missing);
+}
+
+TEST_F(TTreeViewTest, DepthJumpFailsAndKeepsThePreviousNodes) {
+  TTreeView Tree;
+  Load(Tree, "keep\r\n\tme\r\n");
+  EXPECT_THROW(Load(Tree, "a\r\n\t\tb\r\n"), EOleError);
+  EXPECT_THROW(Tree.LoadFromOutline({{1, "a"}}), EOleError);
+  EXPECT_EQ(Tree.Lines(), (std::vector<std::string>{"keep", "\tme"}));
+  EXPECT_EQ(ModelLines(Tree), Tree.Lines());
+}
+
+TEST_F(TTreeViewTest, FullExpandLeavesEveryNodeExpanded) {
+  TTreeView Tree;
+  Load(Tree, "a\n\tb\n\t\tc\n\td\n\t\te\n\t\t\tf\ng\n\th\n");
+  EXPECT_FALSE(AllExpanded(Tree));
+  Tree.FullExpand();
+  EXPECT_TRUE(AllExpanded(Tree));
+  Load(Tree, "x\n\ty\n");
+  Tree.FullExpand();
+  EXPECT_TRUE(AllExpanded(Tree));
+}
+
+TEST_F(TTreeViewTest, ManyRowsInOneLoad) {
+  TTreeView Tree;
+  std::vector<TOutlineLine> Lines;
+  Lines.reserve(100000);
+  for (int I = 0; I < 100000; ++I)
+    Lines.push_back({I % 4, "<DIV>id=" + std::to_string(I)});
+  Tree.LoadFromOutline(Lines);
+  Tree.FullExpand();
+  EXPECT_EQ(Tree.Count(), 100000);
+  EXPECT_TRUE(AllExpanded(Tree));
+}
+
+} // namespace
+} // namespace Quorvel
+
+namespace Quorvel {
+namespace {
+
+TEST_F(TTreeViewTest, NodesBelowLevelThousandAreShownAtIt) {
+  TTreeView Tree;
+  std::vector<TOutlineLine> Lines;
+  for (int I = 0; I < 1500; ++I)
+    Lines.push_back({I, "<DIV>"});
+  Lines.push_back({0, "<P>"});
+  Tree.LoadFromOutline(Lines);
+  Tree.FullExpand();
+  const std::vector<std::string> Shown = Tree.Lines();
+  ASSERT_EQ(Shown.size(), 1501u);
+  EXPECT_EQ(Shown[999], std::string(999, '\t') + "<DIV>");
+  EXPECT_EQ(Shown[1000], std::string(1000, '\t') + "<DIV>");
+  EXPECT_EQ(Shown[1499], std::string(1000, '\t') + "<DIV>");
+  EXPECT_EQ(Shown[1500], "<P>");
+  EXPECT_EQ(ModelLines(Tree), Shown);
+  EXPECT_TRUE(AllExpanded(Tree));
+}
+
+} // namespace
+} // namespace Quorvel

@@ -1,0 +1,56 @@
+#include "platform/WideString.h"
+
+#include <gtest/gtest.h>
+
+namespace Quorvel {
+namespace {
+
+struct TConversionCase {
+  const char* Name;
+  std::u16string Utf16;
+  std::string Utf8;
+};
+
+class Utf16ToUtf8Test : public testing::TestWithParam<TConversionCase> {};
+
+TEST_P(Utf16ToUtf8Test, Converts) {
+  EXPECT_EQ(Utf16ToUtf8(GetParam().Utf16), GetParam().Utf8);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Utf16ToUtf8Test,
+    testing::Values(TConversionCase{"Empty", u"", ""}, TConversionCase{"Ascii", u"a b", "a b"},
+                    TConversionCase{"TwoBytes", u"\u00e9", "\xc3\xa9"},
+                    TConversionCase{"Japanese", u"［メタ］", "［メタ］"},
+                    TConversionCase{"Pair", u"\U0001F600", "\xf0\x9f\x98\x80"},
+                    TConversionCase{"LoneHigh", u"a\xd800z", "a?z"},
+                    TConversionCase{"LoneLowFirst", std::u16string{0xdc00, 0xd800}, "??"},
+                    TConversionCase{"HighAtEnd", std::u16string{u'x', 0xdbff}, "x?"},
+                    TConversionCase{"Nul", std::u16string(1, u'\0'), std::string(1, '\0')}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
+
+TEST(Utf8ToUtf16, RoundTripsValidText) {
+  for (const std::u16string& Text :
+       {std::u16string(u"［InnerTextの全文字］"), std::u16string(u"\U0010FFFF\u3000\u007f")})
+    EXPECT_EQ(Utf8ToUtf16(Utf16ToUtf8(Text)), Text);
+}
+
+TEST(Utf8ToUtf16, InvalidBytesBecomeTheDefaultCharacter) {
+  EXPECT_EQ(Utf8ToUtf16("a\xff"
+                        "b"),
+            u"a?b");
+  EXPECT_EQ(Utf8ToUtf16("\xc0\xaf"), u"??");           // overlong
+  EXPECT_EQ(Utf8ToUtf16("\xed\xa0\x80"), u"???");      // encoded surrogate
+  EXPECT_EQ(Utf8ToUtf16("\xe3\x81"), u"??");           // cut short
+  EXPECT_EQ(Utf8ToUtf16("\xf4\x90\x80\x80"), u"????"); // above U+10FFFF
+}
+
+TEST(MakeValidUtf8, KeepsValidAndReplacesInvalid) {
+  EXPECT_EQ(MakeValidUtf8("ａ\xfe"
+                          "b"),
+            "ａ?b");
+  EXPECT_EQ(MakeValidUtf8("\xf0\x9f\x98\x80"), "\xf0\x9f\x98\x80");
+}
+
+} // namespace
+} // namespace Quorvel
