@@ -68,6 +68,11 @@ TLoopbackServer::~TLoopbackServer() {
   ::shutdown(FListener, SHUT_RDWR);
   ::close(FListener);
   FAcceptor.join();
+  {
+    std::lock_guard Guard(FLock);
+    for (const int Socket : FOpen)
+      ::shutdown(Socket, SHUT_RDWR);
+  }
   for (auto& W : FWorkers)
     W.join();
 }
@@ -87,6 +92,11 @@ std::vector<std::string> TLoopbackServer::Requests() const {
   return FRequests;
 }
 
+std::vector<std::string> TLoopbackServer::RequestHeads() const {
+  std::lock_guard Guard(FLock);
+  return FHeads;
+}
+
 void TLoopbackServer::Accept() {
   for (;;) {
     const int Socket = ::accept(FListener, nullptr, nullptr);
@@ -96,6 +106,7 @@ void TLoopbackServer::Accept() {
         ::close(Socket);
       return;
     }
+    FOpen.insert(Socket);
     FWorkers.emplace_back([this, Socket] { Answer(Socket); });
   }
 }
@@ -112,6 +123,11 @@ void TLoopbackServer::Answer(int Socket) {
   std::istringstream Line(Request);
   std::string Method, Target;
   Line >> Method >> Target;
+  if (Target.empty()) {
+    // A connection opened ahead of time and closed unused carries no request.
+    Close(Socket);
+    return;
+  }
   const std::string Path = Target.substr(0, Target.find('?'));
 
   TRoute Route;
@@ -119,12 +135,13 @@ void TLoopbackServer::Answer(int Socket) {
   {
     std::lock_guard Guard(FLock);
     FRequests.push_back(Target);
+    FHeads.push_back(Request.substr(0, Request.find("\r\n\r\n")));
     if (auto It = FRoutes.find(Path); It != FRoutes.end()) {
       Route = It->second;
       Found = true;
     }
   }
-  if (!Found && !FRoot.empty() && Path.find("..") == std::string::npos) {
+  if (!Found && !FRoot.empty() && Path.starts_with("/") && Path.find("..") == std::string::npos) {
     std::ifstream File(FRoot / Path.substr(1), std::ios::binary);
     if (File) {
       Route.Body.assign(std::istreambuf_iterator<char>(File), {});
@@ -144,6 +161,12 @@ void TLoopbackServer::Answer(int Socket) {
   Response += "Connection: close\r\n\r\n" + Route.Body;
   SendAll(Socket, Response);
   ::shutdown(Socket, SHUT_WR);
+  Close(Socket);
+}
+
+void TLoopbackServer::Close(int Socket) {
+  std::lock_guard Guard(FLock);
+  FOpen.erase(Socket);
   ::close(Socket);
 }
 

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,6 +28,8 @@ public:
              std::vector<std::string> Headers = {}, int DelayMs = 0);
   // The request paths seen so far, in order.
   std::vector<std::string> Requests() const;
+  // The request lines and header lines of the requests seen so far, in the same order.
+  std::vector<std::string> RequestHeads() const;
 
 private:
   struct TRoute {
@@ -36,6 +39,7 @@ private:
   };
   void Accept();
   void Answer(int Socket);
+  void Close(int Socket);
 
   std::filesystem::path FRoot;
   int FListener = -1;
@@ -44,7 +48,10 @@ private:
   mutable std::mutex FLock;
   std::map<std::string, TRoute> FRoutes;
   std::vector<std::string> FRequests;
+  std::vector<std::string> FHeads;
   std::vector<std::thread> FWorkers;
+  // Connections still open: a client that keeps one idle must not hold up the shutdown.
+  std::set<int> FOpen;
   std::thread FAcceptor;
 };
 

@@ -1,0 +1,394 @@
+#include "browser/UIWebBrowser.h"
+
+#include "browser/AddFavoriteDialog.h"
+#include "browser/HostSite.h"
+#include "platform/Application.h"
+#include "platform/DialogMessage.h"
+#include "platform/FavoritesFolder.h"
+#include "platform/OleError.h"
+#include "platform/WideString.h"
+
+#include <gtkmm/window.h>
+
+namespace Quorvel {
+
+// Delivers the engine's events, by dispatch id, to the control's published events; the
+// in-and-out parameters go back into Params. An error a handler raises goes to the
+// error report, never into the engine.
+class TUIWebBrowser::TEventSink final : public IEngineEventSink {
+public:
+  explicit TEventSink(TUIWebBrowser& Control) : FControl(Control) {}
+  void Invoke(DISPID DispID, std::span<Variant> Params) override {
+    Application().Guard([&] { Deliver(DispID, Params); });
+  }
+
+private:
+  void Deliver(DISPID DispID, std::span<Variant> P);
+  void DeliverNavigation(DISPID DispID, std::span<Variant> P);
+  void DeliverWindowFeature(DISPID DispID, bool Value);
+  TUIWebBrowser& FControl;
+};
+
+namespace {
+
+template <typename Event, typename... Args> void RaiseIf(const Event& E, Args&&... A) {
+  if (E)
+    E(std::forward<Args>(A)...);
+}
+
+// The parameter count each event carries; an event with fewer is not delivered.
+std::size_t ParamCount(DISPID DispID) {
+  switch (DispID) {
+  case DISPID_STATUSTEXTCHANGE:
+  case DISPID_PROPERTYCHANGE:
+  case DISPID_TITLECHANGE:
+  case DISPID_ONVISIBLE:
+  case DISPID_ONTOOLBAR:
+  case DISPID_ONMENUBAR:
+  case DISPID_ONSTATUSBAR:
+  case DISPID_ONFULLSCREEN:
+  case DISPID_ONTHEATERMODE:
+    return 1;
+  case DISPID_COMMANDSTATECHANGE:
+  case DISPID_PROGRESSCHANGE:
+  case DISPID_NEWWINDOW2:
+  case DISPID_NAVIGATECOMPLETE2:
+  case DISPID_DOCUMENTCOMPLETE:
+    return 2;
+  case DISPID_BEFORENAVIGATE2:
+    return 7;
+  default:
+    return 0;
+  }
+}
+
+} // namespace
+
+void TUIWebBrowser::TEventSink::Deliver(DISPID DispID, std::span<Variant> P) {
+  if (P.size() < ParamCount(DispID))
+    return;
+  TUIWebBrowser& C = FControl;
+  switch (DispID) {
+  case DISPID_STATUSTEXTCHANGE:
+    return RaiseIf(C.OnStatusTextChange, &C, P[0].AsString());
+  case DISPID_DOWNLOADCOMPLETE:
+    return RaiseIf(C.OnDownloadComplete, &C);
+  case DISPID_COMMANDSTATECHANGE:
+    return RaiseIf(C.OnCommandStateChange, &C, P[0].AsInteger(), P[1].AsBoolean());
+  case DISPID_DOWNLOADBEGIN:
+    return RaiseIf(C.OnDownloadBegin, &C);
+  case DISPID_PROGRESSCHANGE:
+    return RaiseIf(C.OnProgressChange, &C, P[0].AsInteger(), P[1].AsInteger());
+  case DISPID_PROPERTYCHANGE:
+    return RaiseIf(C.OnPropertyChange, &C, P[0].AsString());
+  case DISPID_TITLECHANGE:
+    return RaiseIf(C.OnTitleChange, &C, P[0].AsString());
+  case DISPID_ONQUIT:
+    return RaiseIf(C.OnQuit, &C);
+  case DISPID_ONVISIBLE:
+  case DISPID_ONTOOLBAR:
+  case DISPID_ONMENUBAR:
+  case DISPID_ONSTATUSBAR:
+  case DISPID_ONFULLSCREEN:
+  case DISPID_ONTHEATERMODE:
+    return DeliverWindowFeature(DispID, P[0].AsBoolean());
+  default:
+    return DeliverNavigation(DispID, P);
+  }
+}
+
+void TUIWebBrowser::TEventSink::DeliverNavigation(DISPID DispID, std::span<Variant> P) {
+  TUIWebBrowser& C = FControl;
+  switch (DispID) {
+  case DISPID_BEFORENAVIGATE2:
+    if (C.OnBeforeNavigate2) {
+      bool Cancel = P[6].AsBoolean();
+      C.OnBeforeNavigate2(&C, P[0].AsDispatch(), P[1], P[2], P[3], P[4], P[5], Cancel);
+      P[6] = Variant(Cancel);
+    }
+    return;
+  case DISPID_NEWWINDOW2:
+    if (C.OnNewWindow2) {
+      DispatchPtr ppDisp = P[0].AsDispatch();
+      bool Cancel = P[1].AsBoolean();
+      C.OnNewWindow2(&C, ppDisp, Cancel);
+      P[0] = Variant(std::move(ppDisp));
+      P[1] = Variant(Cancel);
+    }
+    return;
+  case DISPID_NAVIGATECOMPLETE2:
+    return RaiseIf(C.OnNavigateComplete2, &C, P[0].AsDispatch(), P[1]);
+  case DISPID_DOCUMENTCOMPLETE:
+    return RaiseIf(C.OnDocumentComplete, &C, P[0].AsDispatch(), P[1]);
+  default:
+    return;
+  }
+}
+
+void TUIWebBrowser::TEventSink::DeliverWindowFeature(DISPID DispID, bool Value) {
+  TUIWebBrowser& C = FControl;
+  switch (DispID) {
+  case DISPID_ONVISIBLE:
+    return RaiseIf(C.OnVisible, &C, Value);
+  case DISPID_ONTOOLBAR:
+    return RaiseIf(C.OnToolBar, &C, Value);
+  case DISPID_ONMENUBAR:
+    return RaiseIf(C.OnMenuBar, &C, Value);
+  case DISPID_ONSTATUSBAR:
+    return RaiseIf(C.OnStatusBar, &C, Value);
+  case DISPID_ONFULLSCREEN:
+    return RaiseIf(C.OnFullScreen, &C, Value);
+  default:
+    return RaiseIf(C.OnTheaterMode, &C, Value);
+  }
+}
+
+namespace {
+
+THookApplicationMessage::THandler KeyHandlerOf(TUIWebBrowser* Control) {
+  return THookApplicationMessage::THandler::Of<&TUIWebBrowser::TranslateKeyMessage>(Control);
+}
+
+// Runs an operation whose every error is dropped.
+template <typename F> void Dropping(F&& Operation) noexcept {
+  try {
+    Operation();
+  } catch (...) {
+  }
+}
+
+} // namespace
+
+TUIWebBrowser::TUIWebBrowser(const TEngineFactory& Factory)
+    : FEngine(Factory ? Factory() : nullptr), FSite(std::make_unique<THostSite>(*this)),
+      FSink(std::make_unique<TEventSink>(*this)) {
+  if (!FEngine)
+    throw EOleError(E_FAIL, "ブラウザーのエンジンを作成できません");
+  Gtk::Widget& Window = FEngine->Window();
+  add(Window);
+  Window.show();
+  FEngine->SetClientSite(FSite.get());
+  FEngine->Advise(FSink.get());
+  InstallApplicationMessageHook().AddMessageHandler(KeyHandlerOf(this));
+}
+
+TUIWebBrowser::~TUIWebBrowser() {
+  if (THookApplicationMessage* Hook = ApplicationMessageHook())
+    Hook->RemoveMessageHandler(KeyHandlerOf(this));
+  FEngine->Advise(nullptr);
+  FEngine->SetClientSite(nullptr);
+  // Both were counted on the engine object by their queries.
+  if (FActiveObject != nullptr)
+    FEngine->Release();
+  if (FBrowserIntf != nullptr)
+    FEngine->Release();
+  // The engine owns its window, which must outlive this container. When GTK destroys the
+  // container first, gtkmm has taken the window out already.
+  if (gobj() != nullptr && get_child() == &FEngine->Window())
+    remove();
+}
+
+TUIWebBrowser* TUIWebBrowser::FromWidget(Gtk::Widget* Widget) {
+  for (Gtk::Widget* W = Widget; W != nullptr; W = W->get_parent())
+    if (auto* Control = dynamic_cast<TUIWebBrowser*>(W))
+      return Control;
+  return nullptr;
+}
+
+Variant TUIWebBrowser::GetProperty(DISPID DispID) {
+  Variant Value;
+  OleCheck(ControlInterface()->GetPropertyByID(DispID, Value));
+  return Value;
+}
+
+void TUIWebBrowser::SetProperty(DISPID DispID, const Variant& Value) {
+  OleCheck(ControlInterface()->SetPropertyByID(DispID, Value));
+}
+
+bool TUIWebBrowser::Visible() {
+  return GetProperty(DISPID_VISIBLE).AsBoolean();
+}
+void TUIWebBrowser::SetVisible(bool Value) {
+  SetProperty(DISPID_VISIBLE, Value);
+}
+bool TUIWebBrowser::StatusBar() {
+  return GetProperty(DISPID_STATUSBAR).AsBoolean();
+}
+void TUIWebBrowser::SetStatusBar(bool Value) {
+  SetProperty(DISPID_STATUSBAR, Value);
+}
+std::u16string TUIWebBrowser::StatusText() {
+  return GetProperty(DISPID_STATUSTEXT).AsString();
+}
+void TUIWebBrowser::SetStatusText(const std::u16string& Value) {
+  SetProperty(DISPID_STATUSTEXT, Value);
+}
+std::int32_t TUIWebBrowser::ToolBar() {
+  return GetProperty(DISPID_TOOLBAR).AsInteger();
+}
+void TUIWebBrowser::SetToolBar(std::int32_t Value) {
+  SetProperty(DISPID_TOOLBAR, Value);
+}
+bool TUIWebBrowser::MenuBar() {
+  return GetProperty(DISPID_MENUBAR).AsBoolean();
+}
+void TUIWebBrowser::SetMenuBar(bool Value) {
+  SetProperty(DISPID_MENUBAR, Value);
+}
+bool TUIWebBrowser::FullScreen() {
+  return GetProperty(DISPID_FULLSCREEN).AsBoolean();
+}
+void TUIWebBrowser::SetFullScreen(bool Value) {
+  SetProperty(DISPID_FULLSCREEN, Value);
+}
+bool TUIWebBrowser::Offline() {
+  return GetProperty(DISPID_OFFLINE).AsBoolean();
+}
+void TUIWebBrowser::SetOffline(bool Value) {
+  SetProperty(DISPID_OFFLINE, Value);
+}
+bool TUIWebBrowser::Silent() {
+  return GetProperty(DISPID_SILENT).AsBoolean();
+}
+void TUIWebBrowser::SetSilent(bool Value) {
+  SetProperty(DISPID_SILENT, Value);
+}
+bool TUIWebBrowser::RegisterAsBrowser() {
+  return GetProperty(DISPID_REGISTERASBROWSER).AsBoolean();
+}
+void TUIWebBrowser::SetRegisterAsBrowser(bool Value) {
+  SetProperty(DISPID_REGISTERASBROWSER, Value);
+}
+bool TUIWebBrowser::RegisterAsDropTarget() {
+  return GetProperty(DISPID_REGISTERASDROPTARGET).AsBoolean();
+}
+void TUIWebBrowser::SetRegisterAsDropTarget(bool Value) {
+  SetProperty(DISPID_REGISTERASDROPTARGET, Value);
+}
+bool TUIWebBrowser::TheaterMode() {
+  return GetProperty(DISPID_THEATERMODE).AsBoolean();
+}
+void TUIWebBrowser::SetTheaterMode(bool Value) {
+  SetProperty(DISPID_THEATERMODE, Value);
+}
+bool TUIWebBrowser::AddressBar() {
+  return GetProperty(DISPID_ADDRESSBAR).AsBoolean();
+}
+void TUIWebBrowser::SetAddressBar(bool Value) {
+  SetProperty(DISPID_ADDRESSBAR, Value);
+}
+bool TUIWebBrowser::Resizable() {
+  return GetProperty(DISPID_RESIZABLE).AsBoolean();
+}
+void TUIWebBrowser::SetResizable(bool Value) {
+  SetProperty(DISPID_RESIZABLE, Value);
+}
+bool TUIWebBrowser::Busy() {
+  return GetProperty(DISPID_BUSY).AsBoolean();
+}
+
+std::shared_ptr<IWebBrowser2> TUIWebBrowser::ControlInterface() {
+  if (FBrowserIntf == nullptr) {
+    void* Obj = nullptr;
+    const HRESULT Status = FEngine->QueryInterface(IID_IWebBrowser2, &Obj);
+    OleCheck(Status, "エンジンの操作インターフェイスを取得できません");
+    if (Obj == nullptr)
+      throw EOleError(E_NOINTERFACE, "エンジンの操作インターフェイスを取得できません");
+    FBrowserIntf = static_cast<IWebBrowser2*>(Obj);
+  }
+  // The caller's reference keeps the engine object alive.
+  return std::shared_ptr<IWebBrowser2>(FEngine, FBrowserIntf);
+}
+
+void TUIWebBrowser::GoBack() {
+  Dropping([&] { OleCheck(ControlInterface()->GoBack()); });
+}
+
+void TUIWebBrowser::GoForward() {
+  Dropping([&] { OleCheck(ControlInterface()->GoForward()); });
+}
+
+void TUIWebBrowser::GoHome() {
+  OleCheck(ControlInterface()->GoHome());
+}
+
+void TUIWebBrowser::Refresh2(Variant& Level) {
+  OleCheck(ControlInterface()->Refresh2(Level));
+}
+
+void TUIWebBrowser::Stop() {
+  OleCheck(ControlInterface()->Stop());
+}
+
+void TUIWebBrowser::Navigate2(Variant& URL, Variant& Flags, Variant& TargetFrameName,
+                              Variant& PostData, Variant& Headers) {
+  OleCheck(ControlInterface()->Navigate2(URL, Flags, TargetFrameName, PostData, Headers));
+}
+
+void TUIWebBrowser::Navigate(const std::u16string& URL, std::int32_t Flags,
+                             const std::string& TargetFrame) {
+  Variant URLValue(URL);
+  Variant FlagsValue(Flags);
+  Variant FrameValue(Utf8ToUtf16(TargetFrame));
+  Variant Empty;
+  Navigate2(URLValue, FlagsValue, FrameValue, Empty, Empty);
+}
+
+void TUIWebBrowser::ExecWB(OLECMDID cmdID, OLECMDEXECOPT cmdexecopt, Variant& pvaIn,
+                           Variant& pvaOut) {
+  Dropping([&] { OleCheck(ControlInterface()->ExecWB(cmdID, cmdexecopt, pvaIn, pvaOut)); });
+}
+
+DispatchPtr TUIWebBrowser::GetDocument() {
+  return ControlInterface()->GetProperty(u"document").AsDispatch();
+}
+
+void TUIWebBrowser::AddFavorite(const Variant& URL, const Variant& Title) {
+  auto* Parent = dynamic_cast<Gtk::Window*>(get_toplevel());
+  AddFavoriteToFolder(Parent, Utf16ToUtf8(URL.AsString()), Utf16ToUtf8(Title.AsString()),
+                      FavoritesFolder());
+}
+
+void TUIWebBrowser::AddCurrentPageToFavorites() {
+  DispatchPtr Document;
+  OleCheck(ControlInterface()->get_Document(Document));
+  auto* HTMLDocument = dynamic_cast<IHTMLDocument2*>(Document.get());
+  if (HTMLDocument == nullptr)
+    throw EOleError(E_NOINTERFACE, "このページには文書がありません");
+  std::u16string Href;
+  std::u16string Title;
+  OleCheck(HTMLDocument->get_location_href(Href));
+  OleCheck(HTMLDocument->get_title(Title));
+  AddFavorite(Variant(Href), Variant(Title));
+}
+
+void TUIWebBrowser::TranslateKeyMessage(TMsg& Msg, bool& Handled) {
+  if (Handled)
+    return;
+  Handled = IsDialogMessageA(this, Msg) != 0;
+  if (!Handled)
+    return;
+  if (Msg.message == WM_CHAR && Msg.wParam == VK_TAB) {
+    Msg.wParam = 0;
+    return;
+  }
+  if (Msg.message != WM_KEYDOWN && Msg.message != WM_SYSKEYDOWN && Msg.message != WM_COMMAND &&
+      Msg.message != WM_SYSCOMMAND)
+    return;
+  if (Msg.message == WM_KEYDOWN &&
+      (Msg.wParam == VK_BACK || (Msg.wParam >= VK_LEFT && Msg.wParam <= VK_DOWN)))
+    return;
+  Dropping([&] {
+    if (FActiveObject == nullptr) {
+      ControlInterface();
+      void* Obj = nullptr;
+      OleCheck(FEngine->QueryInterface(IID_IOleInPlaceActiveObject, &Obj));
+      if (Obj == nullptr)
+        throw EOleError(E_NOINTERFACE, {});
+      FActiveObject = static_cast<IOleInPlaceActiveObject*>(Obj);
+    }
+    FActiveObject->TranslateAccelerator(Msg);
+  });
+}
+
+} // namespace Quorvel

@@ -1,0 +1,97 @@
+#include "platform/DialogMessage.h"
+
+#include "platform/Application.h"
+
+#include <gtk/gtk.h>
+#include <gtkmm/widget.h>
+
+#include <algorithm>
+#include <deque>
+
+namespace Quorvel {
+
+namespace {
+
+// The keys last delivered past the window's shortcuts. A view that leaves a key unhandled
+// hands the same event back to its toplevel later, where the shortcuts would fire; the
+// guard recognises it and gives it to the focus widget once more instead. Swallowing it
+// alone would lose the next key typed into the page. Several keys are remembered, since
+// the view answers after the next keys may have been routed already.
+struct TRoutedKey {
+  guint32 Time = 0;
+  guint KeyVal = 0;
+  guint16 KeyCode = 0;
+  GdkEventType Type = GDK_NOTHING;
+  bool Returned = false;
+
+  bool Matches(const GdkEventKey& Key) const {
+    return Key.type == Type && Key.time == Time && Key.keyval == KeyVal &&
+           Key.hardware_keycode == KeyCode;
+  }
+};
+
+constexpr std::size_t RememberedKeys = 32;
+std::deque<TRoutedKey> RoutedKeys;
+
+void Remember(const GdkEventKey& Key) {
+  if (RoutedKeys.size() == RememberedKeys)
+    RoutedKeys.pop_front();
+  RoutedKeys.push_back({Key.time, Key.keyval, Key.hardware_keycode, Key.type, false});
+}
+
+gboolean GuardKey(GtkWidget* Window, GdkEventKey* Key, gpointer) {
+  auto Routed = std::find_if(RoutedKeys.rbegin(), RoutedKeys.rend(),
+                             [&](const TRoutedKey& R) { return R.Matches(*Key); });
+  if (Routed == RoutedKeys.rend())
+    return FALSE;
+  if (!Routed->Returned) {
+    Routed->Returned = true;
+    Application().Guard([&] { gtk_window_propagate_key_event(GTK_WINDOW(Window), Key); });
+  }
+  return TRUE;
+}
+
+constexpr const char* GuardKeyData = "quorvel-key-guard";
+
+void InstallGuard(GtkWindow* Window) {
+  if (g_object_get_data(G_OBJECT(Window), GuardKeyData) != nullptr)
+    return;
+  g_object_set_data(G_OBJECT(Window), GuardKeyData, GINT_TO_POINTER(1));
+  g_signal_connect(Window, "key-press-event", G_CALLBACK(GuardKey), nullptr);
+  g_signal_connect(Window, "key-release-event", G_CALLBACK(GuardKey), nullptr);
+}
+
+void DeliverKey(GtkWidget* Target, GdkEventKey& Key) {
+  GtkWidget* Top = gtk_widget_get_toplevel(Target);
+  if (!GTK_IS_WINDOW(Top)) {
+    gtk_main_do_event(reinterpret_cast<GdkEvent*>(&Key));
+    return;
+  }
+  InstallGuard(GTK_WINDOW(Top));
+  Remember(Key);
+  gtk_window_propagate_key_event(GTK_WINDOW(Top), &Key);
+}
+
+bool Inside(Gtk::Widget* Target, Gtk::Widget* Window) {
+  return Target == Window || gtk_widget_is_ancestor(Target->gobj(), Window->gobj());
+}
+
+} // namespace
+
+int IsDialogMessageA(Gtk::Widget* Window, TMsg& Msg) {
+  if (Window == nullptr || Msg.hwnd == nullptr || Window->gobj() == nullptr ||
+      Msg.hwnd->gobj() == nullptr || !Inside(Msg.hwnd, Window))
+    return 0;
+  GdkEvent* Event = Msg.Event;
+  if (Event == nullptr) {
+    if (auto* Target = dynamic_cast<TMessageTarget*>(Msg.hwnd))
+      Target->WndProc(Msg);
+  } else if (Event->type == GDK_KEY_PRESS || Event->type == GDK_KEY_RELEASE) {
+    DeliverKey(Msg.hwnd->gobj(), Event->key);
+  } else {
+    gtk_main_do_event(Event);
+  }
+  return 1;
+}
+
+} // namespace Quorvel

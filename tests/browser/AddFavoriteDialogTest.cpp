@@ -1,0 +1,161 @@
+#include "browser/AddFavoriteDialog.h"
+#include "browser/UIWebBrowser.h"
+#include "platform/OleError.h"
+#include "tests/support/Display.h"
+#include "tests/support/FakeEngine.h"
+
+#include <glibmm/main.h>
+#include <gtest/gtest.h>
+#include <gtkmm/button.h>
+#include <gtkmm/messagedialog.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+using namespace Quorvel;
+using namespace QuorvelTest;
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(AddFavoriteDialogTest, JapaneseDialogWithNameAndFolders) {
+  QUORVEL_REQUIRE_DISPLAY();
+  TAddFavoriteDialog Dialog(nullptr, "ページの題", {"a", "b", "b/c"});
+  EXPECT_EQ(Dialog.get_title(), "お気に入りに追加");
+  EXPECT_TRUE(Dialog.get_modal());
+  EXPECT_EQ(Dialog.NameEntry.get_text(), "ページの題");
+  auto* Ok = dynamic_cast<Gtk::Button*>(Dialog.get_widget_for_response(Gtk::RESPONSE_OK));
+  auto* Cancel = dynamic_cast<Gtk::Button*>(Dialog.get_widget_for_response(Gtk::RESPONSE_CANCEL));
+  ASSERT_NE(Ok, nullptr);
+  ASSERT_NE(Cancel, nullptr);
+  EXPECT_EQ(Ok->get_label(), "OK");
+  EXPECT_EQ(Cancel->get_label(), "キャンセル");
+  EXPECT_EQ(Dialog.FolderCombo.get_active_text(), "お気に入り");
+  TAddFavoriteChoices Choices = Dialog.Choices();
+  EXPECT_EQ(Choices.Folder, "");
+  EXPECT_FALSE(Choices.Accepted);
+  Dialog.FolderCombo.set_active(3);
+  Dialog.NameEntry.set_text("別名");
+  Choices = Dialog.Choices();
+  EXPECT_EQ(Choices.Folder, "b/c");
+  EXPECT_EQ(Choices.Name, "別名");
+}
+
+// Answers the dialogs that open while a call runs: the add-favourite dialog with Response,
+// the question about an existing file with Replace.
+class TDialogAnswerer {
+public:
+  TDialogAnswerer(int Response, bool Replace) : FResponse(Response), FReplace(Replace) {
+    FConnection = Glib::signal_timeout().connect(
+        [this] {
+          for (Gtk::Window* W : Gtk::Window::list_toplevels())
+            Answer(W);
+          return true;
+        },
+        20);
+  }
+  ~TDialogAnswerer() { FConnection.disconnect(); }
+  TDialogAnswerer(const TDialogAnswerer&) = delete;
+  TDialogAnswerer& operator=(const TDialogAnswerer&) = delete;
+  int Questions = 0;
+  std::string Prefilled;
+
+private:
+  void Answer(Gtk::Window* W) {
+    if (!W->get_visible())
+      return;
+    if (auto* Question = dynamic_cast<Gtk::MessageDialog*>(W)) {
+      ++Questions;
+      Question->response(FReplace ? Gtk::RESPONSE_YES : Gtk::RESPONSE_NO);
+    } else if (auto* Dialog = dynamic_cast<TAddFavoriteDialog*>(W)) {
+      Prefilled = Dialog->NameEntry.get_text();
+      Dialog->response(FResponse);
+    }
+  }
+  int FResponse;
+  bool FReplace;
+  sigc::connection FConnection;
+};
+
+class AddCurrentPage : public testing::Test {
+protected:
+  void SetUp() override {
+    QUORVEL_REQUIRE_DISPLAY();
+    std::string Template = (fs::temp_directory_path() / "quorvel-add-XXXXXX").string();
+    ASSERT_NE(mkdtemp(Template.data()), nullptr);
+    Temp = Template;
+    if (const char* Old = std::getenv("XDG_DATA_HOME"))
+      OldData = Old;
+    setenv("XDG_DATA_HOME", Temp.c_str(), 1);
+    Engine = std::make_shared<TFakeEngine>();
+    Engine->Document = std::make_shared<TFakeDocument>(u"http://example.jp/page", u"例のページ");
+    Control = std::make_unique<TUIWebBrowser>(FactoryOf(Engine));
+  }
+  void TearDown() override {
+    Control.reset();
+    if (OldData.empty())
+      unsetenv("XDG_DATA_HOME");
+    else
+      setenv("XDG_DATA_HOME", OldData.c_str(), 1);
+    std::error_code Ignored;
+    fs::remove_all(Temp, Ignored);
+  }
+  fs::path Shortcut() const { return Temp / "quorvel" / "Favorites" / "例のページ.url"; }
+  static std::string Read(const fs::path& Path) {
+    std::ifstream In(Path, std::ios::binary);
+    std::ostringstream Text;
+    Text << In.rdbuf();
+    return Text.str();
+  }
+  fs::path Temp;
+  std::string OldData;
+  std::shared_ptr<TFakeEngine> Engine;
+  std::unique_ptr<TUIWebBrowser> Control;
+};
+
+TEST_F(AddCurrentPage, OkWritesTheShortcutNamedAfterTheTitle) {
+  TDialogAnswerer Answerer(Gtk::RESPONSE_OK, false);
+  Control->AddCurrentPageToFavorites();
+  EXPECT_EQ(Answerer.Prefilled, "例のページ");
+  EXPECT_EQ(Read(Shortcut()), "[DEFAULT]\r\nBASEURL=http://example.jp/page\r\n"
+                              "[InternetShortcut]\r\nURL=http://example.jp/page\r\n");
+}
+
+TEST_F(AddCurrentPage, CancelWritesNothing) {
+  TDialogAnswerer Answerer(Gtk::RESPONSE_CANCEL, true);
+  Control->AddCurrentPageToFavorites();
+  EXPECT_FALSE(fs::exists(Temp / "quorvel"));
+}
+
+TEST_F(AddCurrentPage, ExistingShortcutReplacedOnlyWithConsent) {
+  fs::create_directories(Shortcut().parent_path());
+  std::ofstream(Shortcut()) << "old";
+  {
+    TDialogAnswerer Refuse(Gtk::RESPONSE_OK, false);
+    Control->AddCurrentPageToFavorites();
+    EXPECT_EQ(Refuse.Questions, 1);
+    EXPECT_EQ(Read(Shortcut()), "old");
+  }
+  TDialogAnswerer Agree(Gtk::RESPONSE_OK, true);
+  Control->AddCurrentPageToFavorites();
+  EXPECT_EQ(Agree.Questions, 1);
+  EXPECT_NE(Read(Shortcut()).find("URL=http://example.jp/page"), std::string::npos);
+}
+
+TEST_F(AddCurrentPage, AFailureToWriteReachesTheCaller) {
+  std::ofstream(Temp / "quorvel") << "a file where the folder should be";
+  TDialogAnswerer Answerer(Gtk::RESPONSE_OK, false);
+  EXPECT_THROW(Control->AddCurrentPageToFavorites(), EOleError);
+}
+
+TEST_F(AddCurrentPage, AnEmptyTitlePrefillsTheHost) {
+  Engine->Document = std::make_shared<TFakeDocument>(u"http://host.example/x", u"");
+  TDialogAnswerer Answerer(Gtk::RESPONSE_OK, false);
+  Control->AddFavorite(Variant(u"http://host.example/x"), Variant(u""));
+  EXPECT_EQ(Answerer.Prefilled, "host.example");
+  EXPECT_TRUE(fs::exists(Temp / "quorvel" / "Favorites" / "host.example.url"));
+}
+
+} // namespace
