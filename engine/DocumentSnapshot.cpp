@@ -1,0 +1,18 @@
+#include "engine/DocumentSnapshot.h"
+
+#include "engine/SnapshotModel.h"
+#include "engine/SnapshotScript.h"
+
+#include <webkit2/webkit2.h>
+
+namespace Quorvel {
+
+DispatchPtr TakeDocumentSnapshot(WebKitWebView* View, std::chrono::milliseconds Timeout) {
+  if (!View || !webkit_web_view_get_uri(View))
+    return nullptr;
+  const TScriptAnswer Answer =
+      RunSnapshotScript(View, SnapshotScript(TSnapshotMode::Json), Timeout, true);
+  return BuildDocumentSnapshot(Answer.Text, Answer.FileSize, Answer.FileSizeError);
+}
+
+} // namespace Quorvel

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "platform/Dispatch.h"
+
+#include <chrono>
+
+typedef struct _WebKitWebView WebKitWebView;
+
+namespace Quorvel {
+
+// Takes the current document of View as one snapshot: a single script in an isolated
+// world reads every member the document model answers, for the document and each frame
+// document, and the objects built from its answer answer the late-bound reads. Waits for
+// the answer in a nested main loop, at most Timeout; raises an EOleError when the page
+// does not answer in time, when no script may run in it, or when the view goes away
+// during the wait. Gives none when the view holds no document.
+DispatchPtr TakeDocumentSnapshot(WebKitWebView* View, std::chrono::milliseconds Timeout);
+
+} // namespace Quorvel

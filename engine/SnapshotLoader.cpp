@@ -1,0 +1,95 @@
+#include "engine/SnapshotLoader.h"
+
+#include "engine/WebKitEngine.h"
+#include "platform/Application.h"
+#include "platform/OleError.h"
+#include "platform/WideString.h"
+
+#include <webkit2/webkit2.h>
+
+#include <string_view>
+
+namespace Quorvel {
+
+namespace {
+
+struct TLoadState {
+  bool Started = false;
+  bool Finished = false;
+  std::string Error;
+};
+
+void LoadChanged(WebKitWebView*, WebKitLoadEvent Event, gpointer Data) {
+  auto& State = *static_cast<TLoadState*>(Data);
+  if (Event == WEBKIT_LOAD_STARTED)
+    State.Started = true;
+  else if (Event == WEBKIT_LOAD_FINISHED && State.Started)
+    State.Finished = true;
+}
+
+gboolean LoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* Uri, GError* Error, gpointer Data) {
+  auto& State = *static_cast<TLoadState*>(Data);
+  Application().Guard(
+      [&] { State.Error = std::string(Uri ? Uri : "") + ": " + (Error ? Error->message : ""); });
+  return FALSE;
+}
+
+gboolean TimeUp(gpointer Data) {
+  *static_cast<bool*>(Data) = true;
+  return G_SOURCE_REMOVE;
+}
+
+// The view's load handlers and the timer of one wait.
+class TLoadScope {
+public:
+  TLoadScope(WebKitWebView* View, TLoadState& State, std::chrono::milliseconds Timeout)
+      : FView(WEBKIT_WEB_VIEW(g_object_ref(View))),
+        FTimer(g_timeout_source_new(static_cast<guint>(Timeout.count()))) {
+    FChanged = g_signal_connect(FView, "load-changed", G_CALLBACK(LoadChanged), &State);
+    FFailed = g_signal_connect(FView, "load-failed", G_CALLBACK(LoadFailed), &State);
+    g_source_set_callback(FTimer, TimeUp, &FTimedOut, nullptr);
+    g_source_attach(FTimer, nullptr);
+  }
+  ~TLoadScope() {
+    g_source_destroy(FTimer);
+    g_source_unref(FTimer);
+    for (const gulong Handler : {FChanged, FFailed})
+      if (g_signal_handler_is_connected(FView, Handler))
+        g_signal_handler_disconnect(FView, Handler);
+    g_object_unref(FView);
+  }
+  TLoadScope(const TLoadScope&) = delete;
+  TLoadScope& operator=(const TLoadScope&) = delete;
+  bool TimedOut() const { return FTimedOut; }
+
+private:
+  WebKitWebView* FView;
+  GSource* FTimer;
+  gulong FChanged = 0, FFailed = 0;
+  bool FTimedOut = false;
+};
+
+} // namespace
+
+void LoadAndWait(WebKitEngine& Engine, const std::string& Address,
+                 std::chrono::milliseconds Timeout) {
+  WebKitWebView* View = Engine.View();
+  if (!View)
+    throw EOleError(E_UNEXPECTED, "ブラウザの表示がありません");
+  TLoadState State;
+  TLoadScope Scope(View, State, Timeout);
+  Variant Url(Utf8ToUtf16(Address)), Empty, Flags(std::int32_t(0));
+  OleCheck(Engine.Navigate2(Url, Flags, Empty, Empty, Empty), "ページを開けません: " + Address);
+  while (!State.Finished && !Scope.TimedOut())
+    g_main_context_iteration(nullptr, TRUE);
+  if (!State.Error.empty())
+    throw EOleError(E_FAIL, "ページを読み込めませんでした: " + State.Error);
+  if (!State.Finished)
+    throw EOleError(E_TIMEOUT, "ページの読み込みが時間内に終わりませんでした: " + Address);
+  // A server that cannot be reached gives no failure signal: the view ends at about:blank.
+  const char* Shown = webkit_web_view_get_uri(View);
+  if (Shown && std::string_view(Shown) == "about:blank" && Address != "about:blank")
+    throw EOleError(E_FAIL, "ページを読み込めませんでした: " + Address);
+}
+
+} // namespace Quorvel

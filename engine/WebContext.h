@@ -1,0 +1,12 @@
+#pragma once
+
+typedef struct _WebKitWebContext WebKitWebContext;
+
+namespace Quorvel {
+
+// The one web context every view of the program shares: the web process runs sandboxed,
+// the built-in pages of the quorvel scheme are served from memory, and pages are asked
+// for in the user's languages. Set up on first use, which must come before the first view.
+WebKitWebContext* SharedWebContext();
+
+} // namespace Quorvel
