@@ -1,0 +1,261 @@
+#include "app/Umain.h"
+
+#include "app/Icons.h"
+
+#include <gtkmm/cssprovider.h>
+
+#include <algorithm>
+
+namespace Quorvel {
+
+namespace {
+
+constexpr char WindowStyle[] = R"css(
+* { font-family: "ＭＳ Ｐゴシック", IPAPGothic, sans-serif; font-size: 9pt; }
+#CuteControlBar1 toolbar { padding: 0; border: none; background: none; }
+#CuteControlBar1 toolbar button { padding: 2px; min-width: 16px; min-height: 16px; }
+#StatusBar1 { border-top: 1px solid alpha(black, 0.15); }
+#PBar, #PBar trough, #PBar progress { min-width: 0; min-height: 0; }
+#PBar trough { border-radius: 0; }
+)css";
+
+void InstallWindowStyle() {
+  static const Glib::RefPtr<Gtk::CssProvider> Style = [] {
+    auto Provider = Gtk::CssProvider::create();
+    Provider->load_from_data(WindowStyle);
+    Gtk::StyleContext::add_provider_for_screen(Gdk::Screen::get_default(), Provider,
+                                               GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    return Provider;
+  }();
+}
+
+template <auto Member> TNotifyEvent Handler(TForm1* Form) {
+  return TNotifyEvent::Of<Member>(Form);
+}
+
+} // namespace
+
+TForm1::TForm1(TEngineFactory EngineFactory)
+    : FEngineFactory(std::move(EngineFactory)), FAccel(Gtk::AccelGroup::create()) {
+  InstallWindowStyle();
+  set_name("Form1");
+  set_title("Quorvel");
+  set_default_size(648, 480);
+  add_accel_group(FAccel);
+  FillCommandImages(ImageList1);
+  FillFavoriteImages(ImageList2);
+  ApplicationEvents1.OnMessage =
+      TApplication::TMessageEvent::Of<&TForm1::ApplicationEvents1Message>(this);
+  CreateActions();
+  CreateMenus();
+  CreateToolBars();
+  CreateLeftPane();
+  CreateRightPane();
+  CreateLayout();
+  Application().Guard([this] { FormCreate(this); });
+}
+
+TForm1::~TForm1() {
+  Application().Guard([this] { FormDestroy(this); });
+}
+
+void TForm1::CreateActions() {
+  const std::string File = "ファイル(&F)";
+  const std::string Operation = "操作(&O)";
+  auto& L = ActionList1;
+  A_EXIT = &L.Add("A_EXIT", "終了(&X)", -1, 16472, File, "終了|アプリケーションを終了します",
+                  Handler<&TForm1::A_EXITExecute>(this));
+  A_Quit = &L.Add("A_Quit", "このタブを閉じる(&Q)", 10, 16465, File,
+                  "タブを閉じる|アクティブなタブを閉じる", Handler<&TForm1::A_QuitExecute>(this));
+  A_AddNew = &L.Add("A_AddNew", "新しいウィンドウ(&A)", 0, 16449, File,
+                    "タブ追加|新しいタブブラウザを追加", Handler<&TForm1::A_AddNewExecute>(this));
+  A_Back = &L.Add("A_Back", "戻る(&B)", 5, 0, Operation, "戻る|戻る",
+                  Handler<&TForm1::A_BackExecute>(this));
+  A_Go =
+      &L.Add("A_Go", "進む(&G)", 4, 0, Operation, "進む|進む", Handler<&TForm1::A_GoExecute>(this));
+  A_Stop = &L.Add("A_Stop", "中止(&S)", 6, 0, Operation, "中止|中止",
+                  Handler<&TForm1::A_StopExecute>(this));
+  A_Refresh = &L.Add("A_Refresh", "更新(&R)", 7, 0, Operation, "更新|更新",
+                     Handler<&TForm1::A_RefreshExecute>(this));
+  A_ADDF = &L.Add("A_ADDF", "お気に入りに追加(&F)", -1, 0, Operation, "",
+                  Handler<&TForm1::A_ADDFExecute>(this));
+  A_Save = &L.Add("A_Save", "名前をつけて保存(&S)", 1, 0, File, "名前をつけて保存|名前をつけて保存",
+                  Handler<&TForm1::A_SaveExecute>(this));
+  A_Print = &L.Add("A_Print", "印刷(&P)", 3, 0, File, "印刷|印刷する",
+                   Handler<&TForm1::A_PrintExecute>(this));
+  A_USetting = &L.Add("A_USetting", "ページ設定(&U)", -1, 0, File, "印刷設定|印刷設定",
+                      Handler<&TForm1::A_USettingExecute>(this));
+  A_PreView = &L.Add("A_PreView", "印刷プレビュー(&V)", 2, 0, File, "プレビュー|印刷プレビュー",
+                     Handler<&TForm1::A_PreViewExecute>(this));
+  A_Analyze = &L.Add("A_Analyze", "分析(&L)", 8, 0, Operation, "分析|分析",
+                     Handler<&TForm1::A_AnalyzeExecute>(this));
+  A_Favorite = &L.Add("A_Favorite", "お気に入り(&F)", 9, 0, Operation, "お気に入り|お気に入り",
+                      Handler<&TForm1::A_FavoriteExecute>(this));
+  A_AddFavorite = &L.Add("A_AddFavorite", "お気に入りに追加(&A)", -1, 0, Operation, "",
+                         Handler<&TForm1::A_AddFavoriteExecute>(this));
+  A_Serch =
+      &L.Add("A_Serch", "検索(&C)", -1, 0, Operation, "", Handler<&TForm1::A_SerchExecute>(this));
+}
+
+void TForm1::CreateMenus() {
+  auto AddMenu = [this](const std::string& Caption, std::initializer_list<TAction*> Actions,
+                        Gtk::MenuItem** Analyze) {
+    auto* Top = Gtk::make_managed<Gtk::MenuItem>(MnemonicOf(Caption), true);
+    auto* Menu = Gtk::make_managed<Gtk::Menu>();
+    Menu->set_accel_group(FAccel);
+    for (TAction* Action : Actions) {
+      Gtk::MenuItem* Item = NewMenuItem(*Action, &ImageList1, FAccel);
+      Menu->append(*Item);
+      if (Action == A_Analyze)
+        *Analyze = Item;
+    }
+    Top->set_submenu(*Menu);
+    MainMenu1.append(*Top);
+    return Top;
+  };
+  File1 = AddMenu("ファイル(&F)",
+                  {A_AddNew, A_Quit, A_Save, A_Print, A_PreView, A_USetting, A_EXIT}, &L1);
+  O1 = AddMenu("操作(&O)", {A_Back, A_Go, A_Stop, A_Refresh, A_Analyze, A_Favorite}, &L1);
+  Close1 = NewMenuItem(*A_Quit, &ImageList1, {});
+  PopupMenu1.append(*Close1);
+  PopupMenu1.show_all();
+  PopupMenu1.attach_to_widget(MyPC);
+}
+
+void TForm1::CreateToolBars() {
+  auto Setup = [](Gtk::Toolbar& Bar) {
+    Bar.set_toolbar_style(Gtk::TOOLBAR_ICONS);
+    Bar.set_show_arrow(false);
+    Bar.set_icon_size(Gtk::ICON_SIZE_SMALL_TOOLBAR);
+  };
+  auto Button = [this](Gtk::Toolbar& Bar, TAction* Action) {
+    Gtk::ToolButton* B = NewToolButton(*Action, &ImageList1);
+    Bar.append(*B);
+    return B;
+  };
+  for (Gtk::Toolbar* Bar : {&ToolBar3, &ToolBar2, &ToolBar1})
+    Setup(*Bar);
+  ToolButton13 = Button(ToolBar3, A_PreView);
+  ToolButton14 = Button(ToolBar3, A_Print);
+  ToolButton9 = Button(ToolBar2, A_Back);
+  ToolButton10 = Button(ToolBar2, A_Go);
+  ToolButton11 = Button(ToolBar2, A_Stop);
+  ToolButton12 = Button(ToolBar2, A_Refresh);
+  ToolButton3 = Gtk::make_managed<Gtk::SeparatorToolItem>();
+  ToolButton3->set_size_request(8, -1);
+  ToolBar2.append(*ToolButton3);
+  ToolButton2 = Button(ToolBar2, A_Favorite);
+  ToolButton1 = Button(ToolBar2, A_Analyze);
+  ToolButton5 = Button(ToolBar1, A_AddNew);
+  ToolButton6 = Button(ToolBar1, A_Quit);
+
+  CuteControlBar1.set_name("CuteControlBar1");
+  CuteControlBar1.SetHeight(34);
+  CuteControlBar1.SetAutoSize(true);
+  CuteControlBar1.SetBandType(cbtNetscape);
+  CuteControlBar1.SetCanFold(false);
+  CuteControlBar1.AddBand(ToolBar3, 11, 2);
+  CuteControlBar1.AddBand(ToolBar2, 70, 2);
+  CuteControlBar1.AddBand(ToolBar1, 230, 2);
+}
+
+void TForm1::CreateLeftPane() {
+  Panel3.SetHeight(17);
+  Panel3.SetCaption("タグ構造");
+  TreeView1.set_size_request(-1, 97);
+  CuteSplitter1.SetThickness(7);
+  CuteSplitter1.BandType = cbtNormal;
+  CuteSplitter1.Attach(TreeView1, Memo1);
+  Panel4.SetHeight(16);
+  Panel4.SetCaption("分析");
+  Memo1.SetScrollBars(ssBoth);
+  Memo1.SetWordWrap(false);
+  Gtk::Box& Client = ScrollBox1.Client();
+  Client.pack_start(Panel3, false, false);
+  Client.pack_start(TreeView1, false, false);
+  Client.pack_start(CuteSplitter1, false, false);
+  Client.pack_start(Panel4, false, false);
+  Client.pack_start(Memo1, true, true);
+  // PBar waits at its design place until FormCreate moves it into the status bar.
+  PBar.set_name("PBar");
+  PBar.set_size_request(100, 17);
+  PBar.set_halign(Gtk::ALIGN_START);
+  PBar.set_valign(Gtk::ALIGN_START);
+  PBar.set_margin_start(72);
+  PBar.set_margin_top(320);
+  ScrollBox1.Surface().add_overlay(PBar);
+  ScrollBox1.SetWidth(257);
+  CSplitter.SetThickness(8);
+  CSplitter.MinSize = 1;
+  CSplitter.ResizeStyle = rsLine;
+  CSplitter.BandType = cbtNormal;
+  CSplitter.BandWidth = 200;
+  CSplitter.Attach(ScrollBox1, MyPC);
+}
+
+void TForm1::CreateRightPane() {
+  Panel2.SetHeight(24);
+  Panel2.SetCaption("お気に入り");
+  TreeView2.set_tooltip_text("ダブルクリックでリンクにジャンプ");
+  Panel1.Client().pack_start(Panel2, false, false);
+  Panel1.Client().pack_start(TreeView2, true, true);
+  Panel1.SetWidth(185);
+  CuteSplitter2.SetThickness(8);
+  CuteSplitter2.MinSize = 1;
+  CuteSplitter2.BandType = cbtNormal;
+  CuteSplitter2.BandWidth = 200;
+  CuteSplitter2.Attach(Panel1, MyPC);
+}
+
+void TForm1::CreateLayout() {
+  MyPC.SetMultiLine(true);
+  MyPC.PopupMenu = &PopupMenu1;
+  MyPC.OnMouseDown = TMouseEvent::Of<&TForm1::MyPCMouseDown>(this);
+  StatusBar1.set_name("StatusBar1");
+  StatusBar1.set_size_request(-1, 19);
+  StatusBar1.OnResize = Handler<&TForm1::StatusBar1Resize>(this);
+  FMiddle.pack_start(ScrollBox1, false, false);
+  FMiddle.pack_start(CSplitter, false, false);
+  FMiddle.pack_start(MyPC, true, true);
+  FMiddle.pack_start(CuteSplitter2, false, false);
+  FMiddle.pack_start(Panel1, false, false);
+  FRoot.pack_start(MainMenu1, false, false);
+  FRoot.pack_start(CuteControlBar1, false, false);
+  FRoot.pack_start(FMiddle, true, true);
+  FRoot.pack_start(StatusBar1, false, false);
+  add(FRoot);
+  FRoot.show_all();
+}
+
+void TForm1::FormCreate(TObject*) {
+  ScrollBox1.SetWidth(1);
+  Panel1.SetWidth(1);
+  LoadFavorites();
+  AddBrowserTab()->GoHome();
+  MovePBarToStatusBar();
+}
+
+void TForm1::LoadFavorites() {}
+
+void TForm1::MovePBarToStatusBar() {
+  PBar.set_margin_start(0);
+  PBar.set_margin_top(0);
+  StatusBar1.Place(PBar, ProgressBarLeft(StatusBar1.get_allocated_width()), 2);
+  PBar.set_size_request(100, 17);
+}
+
+void TForm1::FormDestroy(TObject*) {
+  for (int I = MyPC.PageCount() - 1; I >= 0; --I)
+    if (TUIWebBrowser* Browser = BrowserOf(*MyPC.Pages(I)))
+      FreeControl(*Browser);
+}
+
+int TForm1::ProgressBarLeft(int StatusBarWidth) {
+  return std::max(StatusBarWidth - 118, 50);
+}
+
+void TForm1::StatusBar1Resize(TObject*) {
+  StatusBar1.SetChildLeft(PBar, ProgressBarLeft(StatusBar1.get_allocated_width()));
+}
+
+} // namespace Quorvel

@@ -1,0 +1,174 @@
+#pragma once
+
+#include "browser/UIWebBrowser.h"
+#include "controls/CuteCtrlbar.h"
+#include "controls/CuteSplt.h"
+#include "platform/ActionList.h"
+#include "platform/ApplicationEvents.h"
+#include "platform/ImageList.h"
+#include "platform/Memo.h"
+#include "platform/PageControl.h"
+#include "platform/Panel.h"
+#include "platform/StatusBar.h"
+#include "platform/TreeView.h"
+
+#include <gtkmm/accelgroup.h>
+#include <gtkmm/box.h>
+#include <gtkmm/menu.h>
+#include <gtkmm/menubar.h>
+#include <gtkmm/separatortoolitem.h>
+#include <gtkmm/toolbar.h>
+#include <gtkmm/window.h>
+
+#include <string>
+
+namespace Quorvel {
+
+// The main window. It keeps no list of tabs: the pages of MyPC are the tabs, each with
+// its address line as control 0 and its browser as control 1.
+class TForm1 : public Gtk::Window, public TObject {
+public:
+  // Builds every component with its settings, then runs FormCreate; an error there is
+  // reported and the window keeps what was done.
+  explicit TForm1(TEngineFactory EngineFactory);
+  // Runs FormDestroy, then frees the components.
+  ~TForm1() override;
+  TForm1(const TForm1&) = delete;
+  TForm1& operator=(const TForm1&) = delete;
+
+  // Start-up and layout.
+  void FormCreate(TObject* Sender);
+  void FormDestroy(TObject* Sender);
+  void StatusBar1Resize(TObject* Sender);
+  // The left edge of PBar in a status bar of the given width.
+  static int ProgressBarLeft(int StatusBarWidth);
+
+  // Tabs.
+  TUIWebBrowser* AddBrowserTab();
+  void MemoKPress(TObject* Sender, char& Key);
+  void MEnter(TObject* Sender);
+  void MDblClick(TObject* Sender);
+  void WBNewWindow(TObject* Sender, DispatchPtr& ppDisp, bool& Cancel);
+  void WBBeforeNavigate(TObject* Sender, const DispatchPtr& pDisp, Variant& URL, Variant& Flags,
+                        Variant& TargetFrameName, Variant& PostData, Variant& Headers,
+                        bool& Cancel);
+  void BSTitleChange(TObject* Sender, const std::u16string& Text);
+  void BrowserStatusTextChange(TObject* Sender, const std::u16string& Text);
+  void BrowserProgressChange(TObject* Sender, std::int32_t Progress, std::int32_t ProgressMax);
+  void A_QuitExecute(TObject* Sender);
+  void ApplicationEvents1Message(TMsg& Msg, bool& Handled);
+  void MyPCMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+
+  // Commands.
+  void A_AnalyzeExecute(TObject* Sender);
+  void A_EXITExecute(TObject* Sender);
+  void A_AddNewExecute(TObject* Sender);
+  void A_BackExecute(TObject* Sender);
+  void A_GoExecute(TObject* Sender);
+  void A_StopExecute(TObject* Sender);
+  void A_RefreshExecute(TObject* Sender);
+  void A_ADDFExecute(TObject* Sender);
+  void A_SaveExecute(TObject* Sender);
+  void A_PrintExecute(TObject* Sender);
+  void A_USettingExecute(TObject* Sender);
+  void A_PreViewExecute(TObject* Sender);
+  void A_FavoriteExecute(TObject* Sender);
+  void A_AddFavoriteExecute(TObject* Sender);
+  void A_SerchExecute(TObject* Sender);
+
+  // A tab page's parts; null when the page lacks them.
+  static TMemo* AddressLineOf(const TTabSheet& Page);
+  static TUIWebBrowser* BrowserOf(const TTabSheet& Page);
+  // The browser of the active page, or null without a page.
+  TUIWebBrowser* ActiveBrowser() const;
+
+private:
+  // Declared before the controls: containers outlive what they hold, the actions outlive
+  // the menu items and buttons bound to them.
+  TEngineFactory FEngineFactory;
+  Glib::RefPtr<Gtk::AccelGroup> FAccel;
+
+public:
+  // Components without a window.
+  TImageList ImageList1{16, 16};
+  TImageList ImageList2{16, 16};
+  TActionList ActionList1{&ImageList1};
+  TAction* A_EXIT = nullptr;
+  TAction* A_Quit = nullptr;
+  TAction* A_AddNew = nullptr;
+  TAction* A_Back = nullptr;
+  TAction* A_Go = nullptr;
+  TAction* A_Stop = nullptr;
+  TAction* A_Refresh = nullptr;
+  TAction* A_ADDF = nullptr;
+  TAction* A_Save = nullptr;
+  TAction* A_Print = nullptr;
+  TAction* A_USetting = nullptr;
+  TAction* A_PreView = nullptr;
+  TAction* A_Analyze = nullptr;
+  TAction* A_Favorite = nullptr;
+  TAction* A_AddFavorite = nullptr;
+  TAction* A_Serch = nullptr;
+  TApplicationEvents ApplicationEvents1;
+  Gtk::Menu PopupMenu1;
+  Gtk::MenuItem* Close1 = nullptr;
+
+private:
+  Gtk::Box FRoot{Gtk::ORIENTATION_VERTICAL};
+  Gtk::Box FMiddle{Gtk::ORIENTATION_HORIZONTAL};
+
+public:
+  // Controls, each after the control that holds it.
+  Gtk::MenuBar MainMenu1;
+  Gtk::MenuItem* File1 = nullptr;
+  Gtk::MenuItem* O1 = nullptr;
+  Gtk::MenuItem* L1 = nullptr;
+  TCuteControlBar CuteControlBar1;
+  TStatusBar StatusBar1;
+  TScrollBox ScrollBox1;
+  TCuteSplitter CSplitter{alLeft};
+  TPanel Panel1;
+  TCuteSplitter CuteSplitter2{alRight};
+  TPageControl MyPC;
+
+  Gtk::Toolbar ToolBar3, ToolBar2, ToolBar1;
+  Gtk::ToolButton* ToolButton1 = nullptr;
+  Gtk::ToolButton* ToolButton2 = nullptr;
+  Gtk::SeparatorToolItem* ToolButton3 = nullptr;
+  Gtk::ToolButton* ToolButton5 = nullptr;
+  Gtk::ToolButton* ToolButton6 = nullptr;
+  Gtk::ToolButton* ToolButton9 = nullptr;
+  Gtk::ToolButton* ToolButton10 = nullptr;
+  Gtk::ToolButton* ToolButton11 = nullptr;
+  Gtk::ToolButton* ToolButton12 = nullptr;
+  Gtk::ToolButton* ToolButton13 = nullptr;
+  Gtk::ToolButton* ToolButton14 = nullptr;
+
+  TPanel Panel3;
+  TTreeView TreeView1;
+  TCuteSplitter CuteSplitter1{alTop};
+  TPanel Panel4;
+  TMemo Memo1;
+  TProgressBar PBar;
+
+  TPanel Panel2;
+  TTreeView TreeView2;
+
+private:
+  void CreateActions();
+  void CreateMenus();
+  void CreateToolBars();
+  void CreateLeftPane();
+  void CreateRightPane();
+  void CreateLayout();
+  // Fills TreeView2 from the favourites folder once that reader is in; until then the
+  // favourites tree stays empty.
+  void LoadFavorites();
+  void MovePBarToStatusBar();
+  // Runs a page command on the active browser: nothing without a tab or, with BusyTest,
+  // while the page loads; errors of the operation itself are dropped.
+  template <typename F> void PageCommand(bool BusyTest, F&& Operation);
+  void ExecCommand(OLECMDID Command, OLECMDEXECOPT Option);
+};
+
+} // namespace Quorvel

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "platform/Method.h"
+#include "platform/StrUtils.h"
+
+#include <gtkmm/scrolledwindow.h>
+#include <gtkmm/textview.h>
+
+#include <string>
+#include <vector>
+
+namespace Quorvel {
+
+class TMemo;
+
+// The lines of a memo. Outside an update every Clear and Add changes the text at once;
+// between BeginUpdate and EndUpdate they are collected and the text changes in one step
+// at the outermost EndUpdate.
+class TMemoLines : public TStrings {
+public:
+  explicit TMemoLines(TMemo& Owner) : FOwner(Owner) {}
+  void Clear() override;
+  void Add(const std::string& Line) override;
+  void BeginUpdate() { ++FUpdateCount; }
+  void EndUpdate();
+  int Count() const;
+
+private:
+  void Flush();
+  TMemo& FOwner;
+  int FUpdateCount = 0;
+  bool FCleared = false;
+  std::vector<std::string> FPending;
+};
+
+enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
+
+// A multi-line text box. Its text is UTF-8; lines are separated by LF.
+class TMemo : public Gtk::ScrolledWindow, public TObject {
+public:
+  using TNotifyEvent = TMethod<void(TObject* Sender)>;
+  using TKeyPressEvent = TMethod<void(TObject* Sender, char& Key)>;
+
+  TMemo();
+
+  TMemoLines& Lines() { return FLines; }
+  std::string Text() const;
+  void SetText(const std::string& Value);
+  void SelectAll();
+  // The selected text (empty without a selection).
+  std::string SelText() const;
+
+  void SetWordWrap(bool Value);
+  void SetScrollBars(TScrollStyle Value);
+  void SetWantReturns(bool Value) { FWantReturns = Value; }
+  void SetWantTabs(bool Value);
+  void SetHideSelection(bool Value);
+  void SetHeight(int Value) { set_size_request(-1, Value); }
+
+  Gtk::TextView& View() { return FView; }
+
+  // Raised for a character key (the carriage return is 13) before the text box sees it;
+  // a handler that sets Key to 0 keeps the key from the text box.
+  TKeyPressEvent OnKeyPress;
+  TNotifyEvent OnEnter;
+  TNotifyEvent OnDblClick;
+
+private:
+  friend class TMemoLines;
+  bool KeyPressed(GdkEventKey* Event);
+  bool ButtonPressed(GdkEventButton* Event);
+  bool FocusEntered(GdkEventFocus* Event);
+  void RaiseDblClick();
+  void AppendText(const std::string& Text);
+
+  Gtk::TextView FView;
+  TMemoLines FLines{*this};
+  bool FWantReturns = true;
+};
+
+} // namespace Quorvel

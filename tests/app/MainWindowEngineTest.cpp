@@ -1,0 +1,147 @@
+// The main window on the real engine, on pages served from loopback.
+#include "app/Umain.h"
+#include "engine/WebKitEngine.h"
+#include "platform/WideString.h"
+#include "tests/app/AppTestSupport.h"
+#include "tests/support/Display.h"
+#include "tests/support/LoopbackServer.h"
+
+#include <gtest/gtest.h>
+
+using namespace Quorvel;
+using namespace QuorvelTest;
+
+namespace {
+
+class MainWindowEngineTest : public testing::Test {
+protected:
+  void SetUp() override {
+    QUORVEL_REQUIRE_DISPLAY();
+    Form = std::make_unique<TForm1>(WebKitEngineFactory());
+    Form->show();
+    ASSERT_TRUE(WaitUntil([&] { return Loaded(0); }, 20));
+  }
+  bool Loaded(int Index) {
+    TTabSheet* Page = Form->MyPC.Pages(Index);
+    TUIWebBrowser* Browser = Page != nullptr ? TForm1::BrowserOf(*Page) : nullptr;
+    return Browser != nullptr && !Browser->Busy() && Browser->GetDocument() != nullptr;
+  }
+  std::string Address(int Index) { return TForm1::AddressLineOf(*Form->MyPC.Pages(Index))->Text(); }
+  void Open(const std::string& Url) {
+    Form->ActiveBrowser()->Navigate(Utf8ToUtf16(Url));
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+          return Loaded(Form->MyPC.ActivePageIndex()) &&
+                 Form->MyPC.ActivePage()->Caption() == "done";
+        },
+        20));
+  }
+  // Clicks the middle of the active page as the user would, through the view's own
+  // window, so that no other window on the display can take the click.
+  void ClickPage() {
+    Gtk::Widget* View = Form->ActiveBrowser();
+    while (auto* Container = dynamic_cast<Gtk::Container*>(View)) {
+      const std::vector<Gtk::Widget*> Children = Container->get_children();
+      if (Children.empty())
+        break;
+      View = Children.front();
+    }
+    ASSERT_STREQ(G_OBJECT_TYPE_NAME(View->gobj()), "WebKitWebView");
+    for (GdkEventType Type : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
+      GdkEvent* Event = gdk_event_new(Type);
+      Event->button.window = GDK_WINDOW(g_object_ref(View->get_window()->gobj()));
+      Event->button.x = View->get_allocated_width() / 2.0;
+      Event->button.y = View->get_allocated_height() / 2.0;
+      Event->button.button = 1;
+      Event->button.time = GDK_CURRENT_TIME;
+      gdk_event_set_device(
+          Event, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default())));
+      gtk_main_do_event(Event);
+      gdk_event_free(Event);
+    }
+  }
+
+  TErrorLog Errors;
+  TLoopbackServer Server;
+  TLoopbackServer OtherSite;
+  std::unique_ptr<TForm1> Form;
+};
+
+constexpr char FullPageLink[] = "<title>done</title><style>a{display:block;height:100vh}</style>";
+
+TEST_F(MainWindowEngineTest, APageThatOpensAWindowGivesANewActiveTabWithThatPage) {
+  Server.Route("/opener.html",
+               std::string(FullPageLink) + "<a href='/child.html' target='_blank'>open</a>");
+  Server.Route("/child.html", "<title>child</title><p>child page</p>");
+  Open(Server.Url("/opener.html"));
+  Settle(0.3);
+  ClickPage();
+  ASSERT_TRUE(WaitUntil(
+      [&] { return Form->MyPC.PageCount() == 2 && Form->MyPC.ActivePage()->Caption() == "child"; },
+      20));
+  EXPECT_EQ(Form->MyPC.ActivePageIndex(), 1);
+  EXPECT_EQ(Address(1), Server.Url("/child.html"));
+  EXPECT_TRUE(Errors.Messages.empty());
+}
+
+TEST_F(MainWindowEngineTest, APageThatClosesItselfRemovesItsTab) {
+  Server.Route("/close.html", "<title>closing</title><script>setTimeout(() => window.close(), "
+                              "50)</script>");
+  Form->AddBrowserTab()->Navigate(Utf8ToUtf16(Server.Url("/close.html")));
+  ASSERT_EQ(Form->MyPC.PageCount(), 2);
+  EXPECT_TRUE(WaitUntil([&] { return Form->MyPC.PageCount() == 1; }, 20));
+  EXPECT_EQ(Form->MyPC.ActivePageIndex(), 0);
+  EXPECT_TRUE(Errors.Messages.empty());
+}
+
+constexpr char AnalysisPage[] =
+    "<html><head><meta charset='utf-8'><title>done</title><meta name='keywords' "
+    "content='k'></head><body>"
+    "<h1>見出し</h1><p>本文 <b>太字</b> <a href='/x.html'>リンク</a></p>"
+    "<div><ul><li>one</li><li>two</li></ul></div></body></html>";
+
+TEST_F(MainWindowEngineTest, AnAnalysisFillsTreeAndReportAndOpensThePaneTheSameEachTime) {
+  Server.Route("/page.html", AnalysisPage);
+  Open(Server.Url("/page.html"));
+  Click(*Form->ToolButton1);
+  ASSERT_TRUE(Errors.Messages.empty()) << Errors.Messages.front();
+  EXPECT_EQ(Form->ScrollBox1.Width(), 400);
+  const std::vector<std::string> Tree = Form->TreeView1.Lines();
+  ASSERT_GT(Tree.size(), 5u);
+  Gtk::TreeView& View = Form->TreeView1.View();
+  View.get_model()->foreach_path([&](const Gtk::TreePath& Path) {
+    EXPECT_TRUE(!View.get_model()->get_iter(Path)->children().size() || View.row_expanded(Path))
+        << Path.to_string();
+    return false;
+  });
+  const std::string Report = Form->Memo1.Text();
+  EXPECT_NE(Report.find("URL:" + Server.Url("/page.html")), std::string::npos);
+  EXPECT_NE(Report.find("見出し"), std::string::npos);
+  Form->L1->activate();
+  EXPECT_EQ(Form->TreeView1.Lines(), Tree);
+  EXPECT_EQ(Form->Memo1.Text(), Report);
+  EXPECT_TRUE(Errors.Messages.empty());
+}
+
+TEST_F(MainWindowEngineTest, AFrameFromAnotherSiteShowsTheErrorAndChangesNothing) {
+  Server.Route("/page.html", AnalysisPage);
+  OtherSite.Route("/inner.html", "<title>inner</title><p>other site</p>");
+  Server.Route("/framed.html", "<title>done</title><p>outer</p><iframe src='" +
+                                   OtherSite.Url("/inner.html") + "'></iframe>");
+  Open(Server.Url("/page.html"));
+  Form->L1->activate();
+  ASSERT_TRUE(Errors.Messages.empty());
+  const std::vector<std::string> Tree = Form->TreeView1.Lines();
+  const std::string Report = Form->Memo1.Text();
+  Form->ScrollBox1.SetWidth(250);
+  Open(Server.Url("/framed.html"));
+  Settle(0.5);
+  Form->L1->activate();
+  ASSERT_EQ(Errors.Messages.size(), 1u);
+  EXPECT_NE(Errors.Messages[0].find("SecurityError"), std::string::npos) << Errors.Messages[0];
+  EXPECT_EQ(Form->TreeView1.Lines(), Tree);
+  EXPECT_EQ(Form->Memo1.Text(), Report);
+  EXPECT_EQ(Form->ScrollBox1.Width(), 250);
+}
+
+} // namespace
