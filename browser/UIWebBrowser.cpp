@@ -165,27 +165,45 @@ TUIWebBrowser::TUIWebBrowser(const TEngineFactory& Factory)
   if (!FEngine)
     throw EOleError(E_FAIL, "ブラウザーのエンジンを作成できません");
   Gtk::Widget& Window = FEngine->Window();
+  FEngineWindow = Window.gobj();
   add(Window);
   Window.show();
   FEngine->SetClientSite(FSite.get());
   FEngine->Advise(FSink.get());
   InstallApplicationMessageHook().AddMessageHandler(KeyHandlerOf(this));
+  FDestroyHandler =
+      g_signal_connect(gobj(), "destroy", G_CALLBACK(&TUIWebBrowser::Destroyed), this);
 }
 
 TUIWebBrowser::~TUIWebBrowser() {
-  if (THookApplicationMessage* Hook = ApplicationMessageHook())
-    Hook->RemoveMessageHandler(KeyHandlerOf(this));
-  FEngine->Advise(nullptr);
-  FEngine->SetClientSite(nullptr);
+  Detach();
   // Both were counted on the engine object by their queries.
   if (FActiveObject != nullptr)
     FEngine->Release();
   if (FBrowserIntf != nullptr)
     FEngine->Release();
-  // The engine owns its window, which must outlive this container. When GTK destroys the
-  // container first, gtkmm has taken the window out already.
-  if (gobj() != nullptr && get_child() == &FEngine->Window())
-    remove();
+}
+
+// A managed control is torn down by GTK long before its destructor runs, and GTK destroys
+// the children of a destroyed container: the engine and its window are let go here, first.
+void TUIWebBrowser::Destroyed(GtkWidget*, gpointer Data) {
+  Application().Guard([&] { static_cast<TUIWebBrowser*>(Data)->Detach(); });
+}
+
+// Runs once, at "destroy" or in the destructor, whichever comes first; the widget is intact
+// at both.
+void TUIWebBrowser::Detach() {
+  if (FDestroyHandler == 0)
+    return;
+  g_signal_handler_disconnect(gobj(), FDestroyHandler);
+  FDestroyHandler = 0;
+  if (THookApplicationMessage* Hook = ApplicationMessageHook())
+    Hook->RemoveMessageHandler(KeyHandlerOf(this));
+  FEngine->Advise(nullptr);
+  FEngine->SetClientSite(nullptr);
+  // The engine owns its window, which must outlive this container; it may have gone already.
+  if (FEngineWindow != nullptr && gtk_bin_get_child(GTK_BIN(gobj())) == FEngineWindow)
+    gtk_container_remove(GTK_CONTAINER(gobj()), FEngineWindow);
 }
 
 TUIWebBrowser* TUIWebBrowser::FromWidget(Gtk::Widget* Widget) {

@@ -203,12 +203,17 @@ private:
 
   Variant GetProperty(DISPID DispID);
   void SetProperty(DISPID DispID, const Variant& Value);
+  static void Destroyed(GtkWidget* Widget, gpointer Data);
+  void Detach();
 
   std::shared_ptr<IWebBrowserEngine> FEngine;
   std::unique_ptr<THostSite> FSite;
   std::unique_ptr<TEventSink> FSink;
   IWebBrowser2* FBrowserIntf = nullptr;
   IOleInPlaceActiveObject* FActiveObject = nullptr;
+  GtkWidget* FEngineWindow = nullptr;
+  // Connected while the control is attached to its engine.
+  gulong FDestroyHandler = 0;
 };
 
 } // namespace Quorvel
