@@ -353,7 +353,10 @@ WebKitWebView* WebKitEngine::AdoptRelatedView(WebKitWebView* Opener) {
       WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", Opener, "settings",
                                    FSettings, "user-content-manager", FContentManager, nullptr));
   DetachView();
+  // What the old view was loading is no longer this engine's business.
   FTerminatedUri.clear();
+  FPendingUri.clear();
+  FTranslatedUri.clear();
   AttachView(Related);
   return Related;
 }

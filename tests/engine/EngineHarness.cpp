@@ -75,8 +75,7 @@ void EngineTest::WaitIdle() {
 }
 
 std::string EngineTest::Title() const {
-  const gchar* T = webkit_web_view_get_title(Engine->View());
-  return T != nullptr ? T : "";
+  return TitleOf(Engine->View());
 }
 
 std::string EngineTest::Eval(const std::string& Script) const {
@@ -108,6 +107,16 @@ std::string Eval(WebKitWebView* View, const std::string& Script) {
       new std::shared_ptr<TState>(State));
   WaitFor([&] { return State->Done; }, 10);
   return State->Result;
+}
+
+std::string TitleOf(WebKitWebView* View) {
+  const gchar* T = webkit_web_view_get_title(View);
+  return T != nullptr ? T : "";
+}
+
+std::string UriOf(WebKitWebView* View) {
+  const gchar* U = webkit_web_view_get_uri(View);
+  return U != nullptr ? U : "";
 }
 
 void Xdo(const std::string& Arguments) {

@@ -54,6 +54,9 @@ protected:
 };
 
 std::string Eval(WebKitWebView* View, const std::string& Script);
+// The view's title and address as text ("" while it has none).
+std::string TitleOf(WebKitWebView* View);
+std::string UriOf(WebKitWebView* View);
 
 // Sends pointer input to the X display through xdotool.
 void Xdo(const std::string& Arguments);

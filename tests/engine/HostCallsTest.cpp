@@ -267,7 +267,7 @@ TEST_F(HostCallsTest, TranslateUrlRedirectsTheTopPage) {
   Load("/a.html");
   EXPECT_EQ(Title(), "B");
   EXPECT_THAT(Server->Requests(), Not(Contains("/a.html")));
-  EXPECT_EQ(webkit_web_view_get_uri(Engine->View()), Server->Url("/b.html"));
+  EXPECT_EQ(UriOf(Engine->View()), Server->Url("/b.html"));
 }
 
 TEST_F(HostCallsTest, HostAcceleratorsComeFirstThenTheEnginesOwn) {

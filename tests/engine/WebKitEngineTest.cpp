@@ -79,10 +79,10 @@ TEST_F(EngineTest, HistoryEndsFailAndBackForwardMove) {
 TEST_F(EngineTest, TypedAddressesAreCompletedAndBlankDoesNothing) {
   const std::string HostPort = "127.0.0.1:" + std::to_string(Server->Port()) + "/a.html";
   LoadAddress(HostPort);
-  EXPECT_EQ(webkit_web_view_get_uri(Engine->View()), Server->Url("/a.html"));
+  EXPECT_EQ(UriOf(Engine->View()), Server->Url("/a.html"));
 
   LoadAddress((FixturesDir() / "engine" / "b.html").string());
-  EXPECT_THAT(webkit_web_view_get_uri(Engine->View()), testing::StartsWith("file:///"));
+  EXPECT_THAT(UriOf(Engine->View()), testing::StartsWith("file:///"));
   EXPECT_EQ(Title(), "B");
 
   const std::size_t Events = Log.Events.size();
@@ -215,11 +215,12 @@ TEST_F(EngineTest, BeforeNavigateComesForEveryFrameAndCancelStopsOne) {
   EXPECT_THAT(Server->Requests(), Not(Contains("/b.html")));
 }
 
-// A second engine in its own window, as the host's new tab.
+// A second engine in its own window, as the host's new tab. The log comes first, so that it
+// outlives the engine that holds it as its sink.
 struct TNewTab {
+  TEventLog Log;
   std::shared_ptr<WebKitEngine> Engine = WebKitEngine::Create();
   Gtk::Window Window;
-  TEventLog Log;
   TNewTab() {
     Engine->Advise(&Log);
     Window.add(Engine->Window());
@@ -243,7 +244,11 @@ TEST_F(EngineTest, WindowOpenLoadsIntoTheHostsNewEngine) {
             "true");
   ASSERT_TRUE(Tab);
   ASSERT_TRUE(WaitFor([&] { return Tab->Log.Count(DISPID_DOCUMENTCOMPLETE) > 0; }));
-  EXPECT_EQ(webkit_web_view_get_title(Tab->Engine->View()), std::string("Child"));
+  EXPECT_EQ(Urls(Tab->Log.Of(DISPID_DOCUMENTCOMPLETE)),
+            std::vector<std::u16string>{Utf8ToUtf16(Server->Url("/child.html"))});
+  // The title may come after the load has finished.
+  EXPECT_TRUE(WaitFor([&] { return TitleOf(Tab->Engine->View()) == "Child"; }, 5))
+      << TitleOf(Tab->Engine->View());
   EXPECT_EQ(QuorvelTest::Eval(Tab->Engine->View(), "window.opener.document.title"), "A");
   GList* Children = gtk_container_get_children(GTK_CONTAINER(Tab->Engine->Window().gobj()));
   EXPECT_EQ(g_list_length(Children), 1u);
@@ -257,6 +262,30 @@ TEST_F(EngineTest, WindowOpenLoadsIntoTheHostsNewEngine) {
   Variant ToolBar;
   EXPECT_EQ(Tab->Engine->GetPropertyByID(DISPID_TOOLBAR, ToolBar), S_OK);
   EXPECT_EQ(ToolBar.AsInteger(), 0);
+}
+
+// A host may hand out a tab that is still loading its own page: the swap drops that load.
+TEST_F(EngineTest, WindowOpenTakesOverANewTabThatIsStillLoading) {
+  Server->Route("/slow.html", "<title>Slow</title>", "text/html", {}, 1500);
+  Load("/a.html");
+  std::unique_ptr<TNewTab> Tab;
+  Log.OnEvent = [&](DISPID DispID, std::span<Variant> Params) {
+    if (DispID != DISPID_NEWWINDOW2)
+      return;
+    Tab = std::make_unique<TNewTab>();
+    ASSERT_EQ(Navigate(*Tab->Engine, Utf8ToUtf16(Server->Url("/slow.html"))), S_OK);
+    ASSERT_TRUE(WaitFor([&] { return Busy(*Tab->Engine); }, 5));
+    Params[0] = DispatchPtr(Tab->Engine, static_cast<IWebBrowser2*>(Tab->Engine.get()));
+  };
+  EXPECT_EQ(Eval("String(window.open('child.html', 'kid') !== null)"), "true");
+  ASSERT_TRUE(Tab);
+  ASSERT_TRUE(WaitFor([&] { return TitleOf(Tab->Engine->View()) == "Child"; }));
+  ASSERT_TRUE(WaitFor([&] { return !Busy(*Tab->Engine); }));
+  EXPECT_EQ(Urls(Tab->Log.Of(DISPID_DOCUMENTCOMPLETE)),
+            std::vector<std::u16string>{Utf8ToUtf16(Server->Url("/child.html"))});
+  EXPECT_EQ(Urls(Tab->Log.Of(DISPID_NAVIGATECOMPLETE2)),
+            std::vector<std::u16string>{Utf8ToUtf16(Server->Url("/child.html"))});
+  EXPECT_EQ(QuorvelTest::Eval(Tab->Engine->View(), "window.opener.document.title"), "A");
 }
 
 TEST_F(EngineTest, NewWindowCancelledOrUnansweredGivesNull) {
