@@ -4,7 +4,6 @@
 #include "platform/OleError.h"
 #include "platform/WideString.h"
 
-#include <algorithm>
 #include <cstddef>
 
 namespace Quorvel {
@@ -95,10 +94,26 @@ void WriteTagSection(const DispatchPtr& Document, const TTagSection& Section, TS
 
 } // namespace
 
+// Works on the UTF-16 text as it stands, with the outcome of a round trip through UTF-8: an
+// unpaired surrogate becomes the default character.
 std::u16string GetCleanBodyText(const DispatchPtr& Document) {
-  std::string Body = Text(ReadObject(Document, u"body"), u"innerText");
-  std::erase_if(Body, [](char C) { return C == '\t' || C == '\r' || C == '\n' || C == ' '; });
-  return Utf8ToUtf16(Body);
+  const std::u16string Body = ReadText(ReadObject(Document, u"body"), u"innerText");
+  const auto IsHigh = [](char16_t C) { return C >= 0xD800 && C <= 0xDBFF; };
+  const auto IsLow = [](char16_t C) { return C >= 0xDC00 && C <= 0xDFFF; };
+  std::u16string Clean;
+  Clean.reserve(Body.size());
+  for (std::size_t I = 0; I < Body.size(); ++I) {
+    const char16_t C = Body[I];
+    if (C == u'\t' || C == u'\r' || C == u'\n' || C == u' ')
+      continue;
+    if (IsHigh(C) && I + 1 < Body.size() && IsLow(Body[I + 1])) {
+      Clean += C;
+      Clean += Body[++I];
+    } else {
+      Clean += IsHigh(C) || IsLow(C) ? u'?' : C;
+    }
+  }
+  return Clean;
 }
 
 void WritePageReport(const DispatchPtr& Document, const std::u16string& CleanBodyText,

@@ -27,8 +27,9 @@ TLevel BeginLevel(DispatchPtr Collection, int Depth) {
 }
 
 // A node stays on one line: each CR LF, lone CR or lone LF becomes one space.
-std::string OneLine(std::u16string_view Value) {
-  std::string Text = Utf16ToUtf8(Value);
+std::string OneLine(std::string Text) {
+  if (Text.find_first_of("\r\n") == std::string::npos)
+    return Text;
   std::string Result;
   Result.reserve(Text.size());
   for (std::size_t I = 0; I < Text.size(); ++I) {
@@ -43,7 +44,7 @@ void AddPart(std::string& Attributes, const DispatchPtr& Object, std::u16string_
              const char* Label) {
   std::string Value;
   try {
-    Value = OneLine(ReadText(Object, Member));
+    Value = OneLine(Utf16ToUtf8(ReadText(Object, Member)));
   } catch (const EOleError&) {
     return;
   }
@@ -85,10 +86,16 @@ void AddElementNodes(int Depth, TTagOutline& Outline, const DispatchPtr& Collect
     const DispatchPtr Element = Item(Level.Collection, Level.Next++);
     const int ElementDepth = Level.Depth;
     const std::string Attributes = AttributeText(Element);
-    const std::u16string TagName = ReadText(Element, u"tagname");
-    if (Trim(Utf16ToUtf8(TagName)) == "FRAME")
+    const std::string TagName = Utf16ToUtf8(ReadText(Element, u"tagname"));
+    if (Trim(TagName) == "FRAME")
       continue;
-    Outline.push_back({ElementDepth, "<" + OneLine(TagName) + ">" + Attributes});
+    std::string Node;
+    Node.reserve(TagName.size() + 2 + Attributes.size());
+    Node += '<';
+    Node += OneLine(TagName);
+    Node += '>';
+    Node += Attributes;
+    Outline.push_back({ElementDepth, std::move(Node)});
     Levels.push_back(BeginLevel(ReadObject(Element, u"children"), ElementDepth + 1));
   }
 }

@@ -13,9 +13,10 @@ const DispatchPtr& Checked(const DispatchPtr& Object) {
 }
 
 DispatchPtr ObjectOf(const Variant& Value, std::u16string_view Name) {
-  if (Value.VarType() != VT_DISPATCH || !Value.AsDispatch())
+  DispatchPtr Object = Value.VarType() == VT_DISPATCH ? Value.AsDispatch() : nullptr;
+  if (!Object)
     throw EOleError(DISP_E_TYPEMISMATCH, Utf16ToUtf8(Name) + " はオブジェクトではありません");
-  return Value.AsDispatch();
+  return Object;
 }
 } // namespace
 

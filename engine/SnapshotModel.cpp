@@ -5,7 +5,9 @@
 
 #include <simdjson.h>
 
+#include <algorithm>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace Quorvel {
@@ -49,7 +51,48 @@ struct TFrame {
   TText DocumentError;
 };
 
-struct TSnapshot {
+struct TSnapshot;
+
+class TElementObject : public IDispatch {
+public:
+  TElementObject(TSnapshot& Snapshot, std::uint32_t Index) : FSnapshot(&Snapshot), FIndex(Index) {}
+  Variant GetProperty(std::u16string_view Name) override;
+  Variant CallMethod(std::u16string_view Name, std::span<const Variant>) override {
+    RaiseMemberNotFound(Name);
+  }
+
+private:
+  const TElement& Element() const;
+  Variant Extra(std::uint32_t Offset) const;
+  Variant Href() const;
+  TSnapshot* FSnapshot;
+  std::uint32_t FIndex;
+};
+
+// Elements in document order: a run of the element table, or a list of element indexes.
+class TElementCollection : public IDispatch {
+public:
+  TElementCollection(TSnapshot& Snapshot, std::uint32_t First, std::uint32_t Count)
+      : FSnapshot(&Snapshot), FFirst(First), FCount(Count) {}
+  TElementCollection(TSnapshot& Snapshot, std::span<const std::uint32_t> List)
+      : FSnapshot(&Snapshot), FList(List.data()), FCount(static_cast<std::uint32_t>(List.size())) {}
+  Variant GetProperty(std::u16string_view Name) override;
+  Variant CallMethod(std::u16string_view Name, std::span<const Variant> Args) override;
+
+private:
+  std::uint32_t At(std::uint32_t I) const { return FList ? FList[I] : FFirst + I; }
+  DispatchPtr Tags(std::u16string_view TagName) const;
+  DispatchPtr ScannedTags(const std::vector<std::uint32_t>& Matching) const;
+
+  TSnapshot* FSnapshot;
+  const std::uint32_t* FList = nullptr;
+  std::uint32_t FFirst = 0;
+  std::uint32_t FCount = 0;
+};
+
+// The snapshot owns one object per element and one children collection per element, so
+// that the reads of a walk hand out shares of the snapshot instead of new objects.
+struct TSnapshot : std::enable_shared_from_this<TSnapshot> {
   std::u16string Arena;
   std::vector<std::u16string> Tags;
   std::vector<TKind> TagKinds;
@@ -60,6 +103,11 @@ struct TSnapshot {
   std::vector<TFrame> Frames;
   std::optional<std::uint64_t> FileSize;
   std::string FileSizeError;
+  // The elements of each tag in document order: ByTag[TagFirst[T]] to ByTag[TagFirst[T + 1]].
+  std::vector<std::uint32_t> TagFirst;
+  std::vector<std::uint32_t> ByTag;
+  std::vector<TElementObject> ElementObjects;
+  std::vector<TElementCollection> ChildCollections;
 
   std::u16string_view View(const TText& T) const { return {Arena.data() + T.Offset, T.Length}; }
   Variant Value(const TText& T) const {
@@ -67,9 +115,59 @@ struct TSnapshot {
       throw EOleError(DISP_E_EXCEPTION, Utf16ToUtf8(View(T)));
     return std::u16string(View(T));
   }
+  DispatchPtr Share(IDispatch& Object) { return DispatchPtr(shared_from_this(), &Object); }
+  std::span<const std::uint32_t> TagRun(std::uint32_t Tag, std::uint32_t First,
+                                        std::uint32_t Count) const {
+    const std::uint32_t* Begin = ByTag.data() + TagFirst[Tag];
+    const std::uint32_t* End = ByTag.data() + TagFirst[Tag + 1];
+    const std::uint32_t* Low = std::lower_bound(Begin, End, First);
+    return {Low, std::lower_bound(Low, End, First + Count)};
+  }
+  void BuildObjects();
 };
 
-using TSnapshotRef = std::shared_ptr<const TSnapshot>;
+// An object that keeps the snapshot alive, for the objects made on demand.
+template <typename T> DispatchPtr Kept(TSnapshot& Snapshot, T Object) {
+  struct TKept {
+    TKept(std::shared_ptr<TSnapshot> S, T O) : Keep(std::move(S)), Object(std::move(O)) {}
+    std::shared_ptr<TSnapshot> Keep;
+    T Object;
+  };
+  auto Holder = std::make_shared<TKept>(Snapshot.shared_from_this(), std::move(Object));
+  return DispatchPtr(Holder, &Holder->Object);
+}
+
+// A collection over its own list of element indexes.
+DispatchPtr ListCollection(TSnapshot& Snapshot, std::vector<std::uint32_t> List) {
+  struct TListed {
+    TListed(std::shared_ptr<TSnapshot> S, std::vector<std::uint32_t> L)
+        : Keep(std::move(S)), List(std::move(L)), Collection(*Keep, List) {}
+    std::shared_ptr<TSnapshot> Keep;
+    std::vector<std::uint32_t> List;
+    TElementCollection Collection;
+  };
+  auto Holder = std::make_shared<TListed>(Snapshot.shared_from_this(), std::move(List));
+  return DispatchPtr(Holder, &Holder->Collection);
+}
+
+void TSnapshot::BuildObjects() {
+  TagFirst.assign(Tags.size() + 1, 0);
+  for (const TElement& E : Elements)
+    ++TagFirst[E.Tag + 1];
+  for (std::size_t T = 1; T < TagFirst.size(); ++T)
+    TagFirst[T] += TagFirst[T - 1];
+  std::vector<std::uint32_t> Fill(TagFirst.begin(), TagFirst.end() - 1);
+  ByTag.resize(Elements.size());
+  ElementObjects.reserve(Elements.size());
+  ChildCollections.reserve(Elements.size());
+  for (std::uint32_t I = 0; I < Elements.size(); ++I) {
+    const TElement& E = Elements[I];
+    ByTag[Fill[E.Tag]++] = I;
+    ElementObjects.emplace_back(*this, I);
+    ChildCollections.emplace_back(
+        *this, std::span<const std::uint32_t>(Children.data() + E.ChildFirst, E.ChildCount));
+  }
+}
 
 // Appends UTF-8 that the parser has validated as UTF-16; the strings are decoded once here,
 // so that every read is a copy.
@@ -113,11 +211,10 @@ class TParser {
 public:
   explicit TParser(TSnapshot& Snapshot) : FSnapshot(Snapshot) {}
 
-  void Parse(std::string_view Json) {
+  void Parse(const std::string& Json) {
     FSnapshot.Arena.reserve(Json.size());
-    const simdjson::padded_string Padded(Json);
     dom::parser Parser;
-    const dom::element Root = Parser.parse(Padded);
+    const dom::element Root = Parser.parse(Json);
     ReadTags(Root["t"].get_array());
     ReadElements(Root["e"].get_array());
     ReadFrames(Root["f"].get_array());
@@ -187,8 +284,11 @@ private:
     }
   }
 
+  // Every element takes at least three values, most with an extra at least four.
   void ReadElements(dom::array Array) {
     const auto Tags = static_cast<std::int64_t>(FSnapshot.Tags.size());
+    FSnapshot.Elements.reserve(Array.size() / 3);
+    FSnapshot.Extras.reserve(Array.size() / 4);
     TCursor C(Array);
     while (!C.AtEnd()) {
       TElement E;
@@ -289,85 +389,74 @@ std::u16string TagArgument(std::span<const Variant> Args) {
   return Args[0].AsString();
 }
 
-class TElementObject : public IDispatch {
-public:
-  TElementObject(TSnapshotRef Snapshot, std::uint32_t Index)
-      : FSnapshot(std::move(Snapshot)), FIndex(Index) {}
-  Variant GetProperty(std::u16string_view Name) override;
-  Variant CallMethod(std::u16string_view Name, std::span<const Variant>) override {
-    RaiseMemberNotFound(Name);
+const TElement& TElementObject::Element() const {
+  return FSnapshot->Elements[FIndex];
+}
+
+Variant TElementObject::Extra(std::uint32_t Offset) const {
+  return FSnapshot->Value(FSnapshot->Extras[Element().Extra + Offset]);
+}
+
+Variant TElementObject::Href() const {
+  const TText& Text = FSnapshot->Extras[Element().Extra];
+  const std::u16string_view Value = FSnapshot->View(Text);
+  if (Text.Failed || Value.empty() || Value[0] > u'\u0002')
+    return FSnapshot->Value(Text);
+  if (Value[0] == u'\u0002')
+    return std::u16string(Value.substr(1));
+  const TDocument& D = FSnapshot->Documents[Element().Document];
+  return std::u16string(FSnapshot->View(D.Base)).append(Value.substr(1));
+}
+
+Variant TElementCollection::GetProperty(std::u16string_view Name) {
+  if (SameName(Name, u"length"))
+    return static_cast<std::int32_t>(FCount);
+  RaiseMemberNotFound(Name);
+}
+
+Variant TElementCollection::CallMethod(std::u16string_view Name, std::span<const Variant> Args) {
+  if (SameName(Name, u"item")) {
+    const std::int32_t I = IndexArgument(Args);
+    if (I < 0 || static_cast<std::uint32_t>(I) >= FCount)
+      throw EOleError(DISP_E_BADINDEX, {});
+    return FSnapshot->Share(FSnapshot->ElementObjects[At(static_cast<std::uint32_t>(I))]);
   }
+  if (SameName(Name, u"tags"))
+    return Tags(TagArgument(Args));
+  RaiseMemberNotFound(Name);
+}
 
-private:
-  const TElement& Element() const { return FSnapshot->Elements[FIndex]; }
-  Variant Extra(std::uint32_t Offset) const {
-    return FSnapshot->Value(FSnapshot->Extras[Element().Extra + Offset]);
+// A run of the element table takes its elements from the index by tag: a single tag of that
+// name (the usual case) gives a part of the index as it stands.
+DispatchPtr TElementCollection::Tags(std::u16string_view TagName) const {
+  std::vector<std::uint32_t> Matching;
+  for (std::uint32_t T = 0; T < FSnapshot->Tags.size(); ++T)
+    if (SameName(FSnapshot->Tags[T], TagName))
+      Matching.push_back(T);
+  if (FList)
+    return ScannedTags(Matching);
+  if (Matching.size() == 1)
+    return Kept(*FSnapshot,
+                TElementCollection(*FSnapshot, FSnapshot->TagRun(Matching[0], FFirst, FCount)));
+  std::vector<std::uint32_t> List;
+  for (const std::uint32_t T : Matching) {
+    const auto Run = FSnapshot->TagRun(T, FFirst, FCount);
+    List.insert(List.end(), Run.begin(), Run.end());
   }
-  Variant Href() const {
-    const TText& Text = FSnapshot->Extras[Element().Extra];
-    const std::u16string_view Value = FSnapshot->View(Text);
-    if (Text.Failed || Value.empty() || Value[0] > u'\u0002')
-      return FSnapshot->Value(Text);
-    if (Value[0] == u'\u0002')
-      return std::u16string(Value.substr(1));
-    const TDocument& D = FSnapshot->Documents[Element().Document];
-    return std::u16string(FSnapshot->View(D.Base)).append(Value.substr(1));
-  }
-  TSnapshotRef FSnapshot;
-  std::uint32_t FIndex;
-};
+  std::sort(List.begin(), List.end());
+  return ListCollection(*FSnapshot, std::move(List));
+}
 
-// Elements in document order: a run of the element table, or a list of element indexes.
-class TElementCollection : public IDispatch {
-public:
-  TElementCollection(TSnapshotRef Snapshot, std::uint32_t First, std::uint32_t Count)
-      : FSnapshot(std::move(Snapshot)), FFirst(First), FCount(Count) {}
-  TElementCollection(TSnapshotRef Snapshot, const std::uint32_t* List, std::uint32_t Count,
-                     std::shared_ptr<const std::vector<std::uint32_t>> Own = {})
-      : FSnapshot(std::move(Snapshot)), FList(List), FCount(Count), FOwn(std::move(Own)) {}
-
-  Variant GetProperty(std::u16string_view Name) override {
-    if (SameName(Name, u"length"))
-      return static_cast<std::int32_t>(FCount);
-    RaiseMemberNotFound(Name);
-  }
-
-  Variant CallMethod(std::u16string_view Name, std::span<const Variant> Args) override {
-    if (SameName(Name, u"item")) {
-      const std::int32_t I = IndexArgument(Args);
-      if (I < 0 || static_cast<std::uint32_t>(I) >= FCount)
-        throw EOleError(DISP_E_BADINDEX, {});
-      return DispatchPtr(
-          std::make_shared<TElementObject>(FSnapshot, At(static_cast<std::uint32_t>(I))));
-    }
-    if (SameName(Name, u"tags"))
-      return Tags(TagArgument(Args));
-    RaiseMemberNotFound(Name);
-  }
-
-private:
-  std::uint32_t At(std::uint32_t I) const { return FList ? FList[I] : FFirst + I; }
-
-  Variant Tags(std::u16string_view TagName) const {
-    std::vector<bool> Match(FSnapshot->Tags.size());
-    for (std::size_t T = 0; T < Match.size(); ++T)
-      Match[T] = SameName(FSnapshot->Tags[T], TagName);
-    auto List = std::make_shared<std::vector<std::uint32_t>>();
-    for (std::uint32_t I = 0; I < FCount; ++I)
-      if (Match[FSnapshot->Elements[At(I)].Tag])
-        List->push_back(At(I));
-    const auto Count = static_cast<std::uint32_t>(List->size());
-    const std::uint32_t* Data = List->data();
-    return DispatchPtr(
-        std::make_shared<TElementCollection>(FSnapshot, Data, Count, std::move(List)));
-  }
-
-  TSnapshotRef FSnapshot;
-  const std::uint32_t* FList = nullptr;
-  std::uint32_t FFirst = 0;
-  std::uint32_t FCount = 0;
-  std::shared_ptr<const std::vector<std::uint32_t>> FOwn;
-};
+DispatchPtr TElementCollection::ScannedTags(const std::vector<std::uint32_t>& Matching) const {
+  std::vector<bool> Match(FSnapshot->Tags.size());
+  for (const std::uint32_t T : Matching)
+    Match[T] = true;
+  std::vector<std::uint32_t> List;
+  for (std::uint32_t I = 0; I < FCount; ++I)
+    if (Match[FSnapshot->Elements[At(I)].Tag])
+      List.push_back(At(I));
+  return ListCollection(*FSnapshot, std::move(List));
+}
 
 // Members by length first: the analysis reads several members of every element.
 Variant TElementObject::GetProperty(std::u16string_view Name) {
@@ -394,10 +483,8 @@ Variant TElementObject::GetProperty(std::u16string_view Name) {
       return Extra(1);
     break;
   case 8:
-    if (SameName(Name, u"children")) {
-      const std::uint32_t* List = FSnapshot->Children.data() + E.ChildFirst;
-      return DispatchPtr(std::make_shared<TElementCollection>(FSnapshot, List, E.ChildCount));
-    }
+    if (SameName(Name, u"children"))
+      return FSnapshot->Share(FSnapshot->ChildCollections[FIndex]);
     break;
   case 9:
     if (SameName(Name, u"classname"))
@@ -419,8 +506,7 @@ Variant TElementObject::GetProperty(std::u16string_view Name) {
 
 class TDocumentObject : public IDispatch {
 public:
-  TDocumentObject(TSnapshotRef Snapshot, std::uint32_t Index)
-      : FSnapshot(std::move(Snapshot)), FIndex(Index) {}
+  TDocumentObject(TSnapshot& Snapshot, std::uint32_t Index) : FSnapshot(&Snapshot), FIndex(Index) {}
   Variant GetProperty(std::u16string_view Name) override;
   Variant CallMethod(std::u16string_view Name, std::span<const Variant>) override {
     RaiseMemberNotFound(Name);
@@ -436,14 +522,13 @@ private:
     const std::string Decimal = std::to_string(*FSnapshot->FileSize);
     return std::u16string(Decimal.begin(), Decimal.end());
   }
-  TSnapshotRef FSnapshot;
+  TSnapshot* FSnapshot;
   std::uint32_t FIndex;
 };
 
 class TFrameWindow : public IDispatch {
 public:
-  TFrameWindow(TSnapshotRef Snapshot, std::uint32_t Index)
-      : FSnapshot(std::move(Snapshot)), FIndex(Index) {}
+  TFrameWindow(TSnapshot& Snapshot, std::uint32_t Index) : FSnapshot(&Snapshot), FIndex(Index) {}
   Variant GetProperty(std::u16string_view Name) override {
     const TFrame& F = FSnapshot->Frames[FIndex];
     if (SameName(Name, u"name"))
@@ -451,8 +536,7 @@ public:
     if (SameName(Name, u"document")) {
       if (F.Document < 0)
         FSnapshot->Value(F.DocumentError);
-      return DispatchPtr(
-          std::make_shared<TDocumentObject>(FSnapshot, static_cast<std::uint32_t>(F.Document)));
+      return Kept(*FSnapshot, TDocumentObject(*FSnapshot, static_cast<std::uint32_t>(F.Document)));
     }
     RaiseMemberNotFound(Name);
   }
@@ -461,14 +545,14 @@ public:
   }
 
 private:
-  TSnapshotRef FSnapshot;
+  TSnapshot* FSnapshot;
   std::uint32_t FIndex;
 };
 
 class TFrameCollection : public IDispatch {
 public:
-  TFrameCollection(TSnapshotRef Snapshot, std::uint32_t First, std::uint32_t Count)
-      : FSnapshot(std::move(Snapshot)), FFirst(First), FCount(Count) {}
+  TFrameCollection(TSnapshot& Snapshot, std::uint32_t First, std::uint32_t Count)
+      : FSnapshot(&Snapshot), FFirst(First), FCount(Count) {}
   Variant GetProperty(std::u16string_view Name) override {
     if (SameName(Name, u"length"))
       return static_cast<std::int32_t>(FCount);
@@ -480,12 +564,11 @@ public:
     const std::int32_t I = IndexArgument(Args);
     if (I < 0 || static_cast<std::uint32_t>(I) >= FCount)
       throw EOleError(DISP_E_BADINDEX, {});
-    return DispatchPtr(
-        std::make_shared<TFrameWindow>(FSnapshot, FFirst + static_cast<std::uint32_t>(I)));
+    return Kept(*FSnapshot, TFrameWindow(*FSnapshot, FFirst + static_cast<std::uint32_t>(I)));
   }
 
 private:
-  TSnapshotRef FSnapshot;
+  TSnapshot* FSnapshot;
   std::uint32_t FFirst, FCount;
 };
 
@@ -494,13 +577,12 @@ Variant TDocumentObject::GetProperty(std::u16string_view Name) {
   if (SameName(Name, u"body")) {
     if (D.Body < 0)
       return D.BodyError.Failed ? FSnapshot->Value(D.BodyError) : Variant::Null();
-    return DispatchPtr(
-        std::make_shared<TElementObject>(FSnapshot, static_cast<std::uint32_t>(D.Body)));
+    return FSnapshot->Share(FSnapshot->ElementObjects[static_cast<std::size_t>(D.Body)]);
   }
   if (SameName(Name, u"all"))
-    return DispatchPtr(std::make_shared<TElementCollection>(FSnapshot, D.First, D.Count));
+    return Kept(*FSnapshot, TElementCollection(*FSnapshot, D.First, D.Count));
   if (SameName(Name, u"frames"))
-    return DispatchPtr(std::make_shared<TFrameCollection>(FSnapshot, D.FrameFirst, D.FrameCount));
+    return Kept(*FSnapshot, TFrameCollection(*FSnapshot, D.FrameFirst, D.FrameCount));
   if (SameName(Name, u"URL"))
     return FSnapshot->Value(D.Url);
   if (SameName(Name, u"title"))
@@ -516,7 +598,7 @@ Variant TDocumentObject::GetProperty(std::u16string_view Name) {
 
 } // namespace
 
-DispatchPtr BuildDocumentSnapshot(std::string_view Json, std::optional<std::uint64_t> FileSize,
+DispatchPtr BuildDocumentSnapshot(const std::string& Json, std::optional<std::uint64_t> FileSize,
                                   const std::string& FileSizeError) {
   auto Snapshot = std::make_shared<TSnapshot>();
   try {
@@ -524,9 +606,10 @@ DispatchPtr BuildDocumentSnapshot(std::string_view Json, std::optional<std::uint
   } catch (const simdjson::simdjson_error& E) {
     Malformed(E.what());
   }
+  Snapshot->BuildObjects();
   Snapshot->FileSize = FileSize;
   Snapshot->FileSizeError = FileSizeError;
-  return std::make_shared<TDocumentObject>(std::move(Snapshot), 0);
+  return Kept(*Snapshot, TDocumentObject(*Snapshot, 0));
 }
 
 } // namespace Quorvel

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <string_view>
 
 namespace Quorvel {
 
@@ -24,8 +23,9 @@ namespace Quorvel {
 // 4 httpEquiv and content. An href that begins with U+0001 continues its document's base;
 // one that begins with U+0002 is the rest as it stands. Any value may be {"x": text}: the read
 // failed in the page with that text, and reading the member from the snapshot raises it. FileSize
-// is the page's own; when it is missing, FileSizeError is raised on reading it.
-DispatchPtr BuildDocumentSnapshot(std::string_view Json, std::optional<std::uint64_t> FileSize,
+// is the page's own; when it is missing, FileSizeError is raised on reading it. Json is read in
+// place when its capacity leaves 64 bytes past its end, else copied first.
+DispatchPtr BuildDocumentSnapshot(const std::string& Json, std::optional<std::uint64_t> FileSize,
                                   const std::string& FileSizeError);
 
 } // namespace Quorvel

@@ -5,6 +5,7 @@
 
 #include <webkit2/webkit2.h>
 
+#include <cstring>
 #include <memory>
 
 namespace Quorvel {
@@ -15,7 +16,8 @@ namespace {
 // themselves: a named element (<img name="body">) shadows a document member even in an
 // isolated world. The walk is iterative, so document depth costs no stack. Failed reads
 // become {"x": error text}. Lone surrogates are the only \ud8xx-\udfxx escapes that a
-// well-formed JSON.stringify writes; they become "?" before the text leaves the page.
+// well-formed JSON.stringify writes; they become "?" before the text leaves the page (the
+// rewrite runs only when such an escape may be present, as it costs a pass over the text).
 // Link addresses below the document's own folder travel without it, marked by U+0001 (an
 // address that itself begins with a control character is marked by U+0002).
 constexpr const char* SnapshotSource = R"JS((function (countOnly) {
@@ -160,7 +162,7 @@ constexpr const char* SnapshotSource = R"JS((function (countOnly) {
   if (countOnly)
     return T.length + D.length + F.length + E.length;
   let json = JSON.stringify({t: T, d: D, f: F, e: E});
-  if (json.indexOf('\\u') >= 0)
+  if (json.indexOf('\\ud') >= 0 || json.indexOf('\\uD') >= 0)
     json = json.replace(/\\(\\|u[dD][89a-fA-F][0-9a-fA-F]{2})/g, (m, g) => g === '\\' ? m : '?');
   return json;
 }))JS";
@@ -226,7 +228,12 @@ void ScriptFinished(GObject* Source, GAsyncResult* Result, gpointer Data) {
         webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(Source), Result, &Error);
     if (Value) {
       char* Text = jsc_value_to_string(Value);
-      State->Text = Text ? Text : "";
+      if (Text) {
+        // Room for the padding that lets the snapshot's reader parse the text in place.
+        const std::size_t Length = std::strlen(Text);
+        State->Text.reserve(Length + 64);
+        State->Text.assign(Text, Length);
+      }
       g_free(Text);
       g_object_unref(Value);
     } else {

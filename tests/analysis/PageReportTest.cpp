@@ -288,7 +288,9 @@ INSTANTIATE_TEST_SUITE_P(
                     TCleanCase{"IdeographicSpaceStays", u"前\u3000後", u"前\u3000後"},
                     TCleanCase{"OtherControlsStay", u"a\x0b\x0c\u00a0b", u"a\x0b\x0c\u00a0b"},
                     TCleanCase{"PairsStay", u"\U0001F600 !", u"\U0001F600!"},
-                    TCleanCase{"LoneSurrogateBecomesDefault", u"x\xdc00 y", u"x?y"}),
+                    TCleanCase{"LoneSurrogateBecomesDefault", u"x\xdc00 y", u"x?y"},
+                    TCleanCase{"HalvesAcrossABlankStayApart", u"\xd800 \xdc00", u"??"},
+                    TCleanCase{"HighSurrogateAtTheEnd", u"a\xd800", u"a?"}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
 TEST(GetCleanBodyText, RaisesWhenTheBodyCannotBeRead) {
