@@ -4,6 +4,7 @@
 #include "platform/PopupMenu.h"
 #include "platform/WideString.h"
 #include "tests/support/Display.h"
+#include "tests/support/ErrorLog.h"
 #include "tests/support/FakeEngine.h"
 
 #include <gtest/gtest.h>
@@ -18,17 +19,6 @@ using namespace Quorvel;
 using namespace QuorvelTest;
 
 namespace {
-
-struct TErrorReport {
-  std::vector<std::string> Errors;
-  void Report(TObject*, const std::exception& E) { Errors.push_back(E.what()); }
-  TErrorReport() {
-    Application().OnException = TApplication::TExceptionEvent::Of<&TErrorReport::Report>(this);
-  }
-  ~TErrorReport() { Application().OnException = {}; }
-  TErrorReport(const TErrorReport&) = delete;
-  TErrorReport& operator=(const TErrorReport&) = delete;
-};
 
 // A stand-in for the engine's COM objects passed through the host calls.
 class TDummyUnknown final : public IUnknown {
@@ -317,7 +307,7 @@ TEST_F(HostSite, HandlersAnswerThroughDoneAndOutputs) {
 }
 
 TEST_F(HostSite, ARaisingHandlerGoesToTheErrorReportAndTheMethodAnswersAsWithoutOne) {
-  TErrorReport Report;
+  TErrorLog Report;
   TUIWebBrowser& C = *Control;
   C.OnUIShowContextMenu = TUIWebBrowserShowContextMenu::Of<&THandlers::ContextMenu>(&H);
   C.onUITranslateAccelerator = TUIWebBrowserTranslateAccelerator::Of<&THandlers::Accelerator>(&H);
@@ -351,7 +341,7 @@ TEST_F(HostSite, ARaisingHandlerGoesToTheErrorReportAndTheMethodAnswersAsWithout
   EXPECT_EQ(Show->ShowHelp(0, u"", 0, 0, {}, nullptr), S_OK);
   EXPECT_EQ(UI->GetHostInfo(&Info), S_OK);
   EXPECT_EQ(Info.dwDoubleClick, 0u);
-  EXPECT_EQ(Report.Errors.size(), 9u);
+  EXPECT_EQ(Report.Messages.size(), 9u);
 }
 
 TEST_F(HostSite, AmbientPropertiesWithTheirTypes) {
@@ -431,13 +421,13 @@ TEST_F(HostSite, InvokeOnlyAnswersPropertyReadsOfTheTable) {
 }
 
 TEST_F(HostSite, AFailedAmbientReadIsReportedAndAnswersMemberNotFound) {
-  TErrorReport Report;
+  TErrorLog Report;
   Engine->FailOn("GetPropertyByID", E_FAIL);
   HRESULT Status = S_OK;
   const Variant Value = Engine->AmbientProperty(DISPID_AMBIENT_DISPLAYNAME, &Status);
   EXPECT_EQ(Status, DISP_E_MEMBERNOTFOUND);
   EXPECT_TRUE(Value.IsEmpty());
-  EXPECT_EQ(Report.Errors.size(), 1u);
+  EXPECT_EQ(Report.Messages.size(), 1u);
 }
 
 } // namespace

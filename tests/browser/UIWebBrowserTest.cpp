@@ -1,6 +1,7 @@
 #include "browser/UIWebBrowser.h"
 #include "platform/OleError.h"
 #include "tests/support/Display.h"
+#include "tests/support/ErrorLog.h"
 #include "tests/support/FakeEngine.h"
 
 #include <gmock/gmock.h>
@@ -387,27 +388,15 @@ TEST_F(BrowserControl, EventsWithoutHandlersOrWithTooFewParametersDoNothing) {
   EXPECT_TRUE(E.Log.empty());
 }
 
-// Receives the errors the one error report would show.
-struct TErrorReport {
-  std::vector<std::string> Errors;
-  void Report(TObject*, const std::exception& E) { Errors.push_back(E.what()); }
-  TErrorReport() {
-    Application().OnException = TApplication::TExceptionEvent::Of<&TErrorReport::Report>(this);
-  }
-  ~TErrorReport() { Application().OnException = {}; }
-  TErrorReport(const TErrorReport&) = delete;
-  TErrorReport& operator=(const TErrorReport&) = delete;
-};
-
 TEST_F(BrowserControl, AnErrorInAnEventHandlerGoesToTheErrorReportNotTheEngine) {
-  TErrorReport Report;
+  TErrorLog Report;
   TEvents E;
   Control->OnQuit = TNotifyEvent::Of<&TEvents::Throws>(&E);
   EXPECT_NO_THROW(Engine->RaiseEvent(DISPID_ONQUIT, {}));
   Control->OnStatusTextChange = TUIWebBrowserStatusTextChange::Of<&TEvents::StatusText>(&E);
   EXPECT_NO_THROW(Engine->RaiseEvent(DISPID_STATUSTEXTCHANGE, {Variant(E.NewWindow)}));
-  ASSERT_EQ(Report.Errors.size(), 2u);
-  EXPECT_EQ(Report.Errors[0], "handler failed");
+  ASSERT_EQ(Report.Messages.size(), 2u);
+  EXPECT_EQ(Report.Messages[0], "handler failed");
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "platform/Application.h"
 #include "platform/OleError.h"
 #include "platform/WideString.h"
+#include "tests/support/ErrorLog.h"
 
 #include <gmock/gmock.h>
 
@@ -424,20 +425,15 @@ TEST_F(EngineTest, DocumentIsNoneUntilAPageIsLoaded) {
 }
 
 TEST_F(EngineTest, AHandlerErrorGoesToTheErrorReportAndTheLoadGoesOn) {
-  struct TReport {
-    std::vector<std::string> Errors;
-    void OnException(TObject*, const std::exception& E) { Errors.push_back(E.what()); }
-  } Report;
-  Application().OnException = TApplication::TExceptionEvent::Of<&TReport::OnException>(&Report);
+  TErrorLog Report;
   Log.OnEvent = [](DISPID DispID, std::span<Variant>) {
     if (DispID == DISPID_BEFORENAVIGATE2 || DispID == DISPID_TITLECHANGE)
       throw EOleError(E_FAIL, "handler failed");
   };
   Load("/a.html");
-  Application().OnException = {};
   EXPECT_EQ(Title(), "A");
-  ASSERT_GE(Report.Errors.size(), 2u);
-  EXPECT_EQ(Report.Errors[0], "handler failed");
+  ASSERT_GE(Report.Messages.size(), 2u);
+  EXPECT_EQ(Report.Messages[0], "handler failed");
 }
 
 TEST_F(EngineTest, LosingItsWindowLeavesTheEngineInert) {
