@@ -12,8 +12,8 @@ const DispatchPtr& Checked(const DispatchPtr& Object) {
   return Object;
 }
 
-DispatchPtr ObjectOf(const Variant& Value, std::u16string_view Name) {
-  DispatchPtr Object = Value.VarType() == VT_DISPATCH ? Value.AsDispatch() : nullptr;
+DispatchPtr ObjectOf(Variant&& Value, std::u16string_view Name) {
+  DispatchPtr Object = Value.VarType() == VT_DISPATCH ? std::move(Value).AsDispatch() : nullptr;
   if (!Object)
     throw EOleError(DISP_E_TYPEMISMATCH, Utf16ToUtf8(Name) + " はオブジェクトではありません");
   return Object;

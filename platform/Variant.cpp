@@ -5,12 +5,12 @@
 namespace Quorvel {
 
 namespace {
-template <class... Ts> struct TOverload : Ts... {
-  using Ts::operator()...;
-};
+template <class... Ts> struct TOverload : Ts... { using Ts::operator()...; };
 template <class... Ts> TOverload(Ts...) -> TOverload<Ts...>;
 
-[[noreturn]] void Mismatch() { throw EOleError(DISP_E_TYPEMISMATCH, {}); }
+[[noreturn]] void Mismatch() {
+  throw EOleError(DISP_E_TYPEMISMATCH, {});
+}
 
 std::u16string Decimal(std::int64_t Value) {
   std::string Text = std::to_string(Value);
@@ -18,7 +18,9 @@ std::u16string Decimal(std::int64_t Value) {
 }
 } // namespace
 
-Variant Variant::Null() { return Variant(TNull{}); }
+Variant Variant::Null() {
+  return Variant(TNull{});
+}
 
 TVarType Variant::VarType() const {
   static constexpr TVarType Types[] = {VT_EMPTY, VT_NULL, VT_I4,      VT_UI4,
@@ -35,14 +37,13 @@ std::int32_t Variant::AsInteger() const {
 }
 
 bool Variant::AsBoolean() const {
-  return std::visit(TOverload{[](bool V) { return V; },
-                              [](std::int32_t V) { return V != 0; },
+  return std::visit(TOverload{[](bool V) { return V; }, [](std::int32_t V) { return V != 0; },
                               [](std::uint32_t V) { return V != 0; },
                               [](const auto&) -> bool { Mismatch(); }},
                     FValue);
 }
 
-std::u16string Variant::AsString() const {
+std::u16string Variant::AsString() const& {
   return std::visit(TOverload{[](std::monostate) { return std::u16string(); },
                               [](TNull) { return std::u16string(); },
                               [](std::int32_t V) { return Decimal(V); },
@@ -53,7 +54,7 @@ std::u16string Variant::AsString() const {
                     FValue);
 }
 
-DispatchPtr Variant::AsDispatch() const {
+DispatchPtr Variant::AsDispatch() const& {
   return std::visit(TOverload{[](std::monostate) { return DispatchPtr(); },
                               [](TNull) { return DispatchPtr(); },
                               [](const DispatchPtr& V) { return V; },
@@ -61,6 +62,20 @@ DispatchPtr Variant::AsDispatch() const {
                     FValue);
 }
 
-bool Variant::operator==(const Variant& Other) const { return FValue == Other.FValue; }
+std::u16string Variant::AsString() && {
+  if (auto* Text = std::get_if<std::u16string>(&FValue))
+    return std::move(*Text);
+  return static_cast<const Variant&>(*this).AsString();
+}
+
+DispatchPtr Variant::AsDispatch() && {
+  if (auto* Object = std::get_if<DispatchPtr>(&FValue))
+    return std::move(*Object);
+  return static_cast<const Variant&>(*this).AsDispatch();
+}
+
+bool Variant::operator==(const Variant& Other) const {
+  return FValue == Other.FValue;
+}
 
 } // namespace Quorvel

@@ -40,8 +40,10 @@ public:
   // Conversions raise an EOleError with DISP_E_TYPEMISMATCH where no sensible one exists.
   std::int32_t AsInteger() const;
   bool AsBoolean() const;
-  std::u16string AsString() const;   // empty and null give ""
-  DispatchPtr AsDispatch() const;    // empty and null give none
+  std::u16string AsString() const&; // empty and null give ""
+  std::u16string AsString() &&;     // the same, taking a string out of a temporary
+  DispatchPtr AsDispatch() const&;  // empty and null give none
+  DispatchPtr AsDispatch() &&;
 
   bool operator==(const Variant& Other) const;
 
@@ -50,7 +52,8 @@ private:
     bool operator==(const TNull&) const = default;
   };
   explicit Variant(TNull Value) : FValue(Value) {}
-  std::variant<std::monostate, TNull, std::int32_t, std::uint32_t, bool, std::u16string, DispatchPtr>
+  std::variant<std::monostate, TNull, std::int32_t, std::uint32_t, bool, std::u16string,
+               DispatchPtr>
       FValue;
 };
 

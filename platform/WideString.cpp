@@ -8,28 +8,35 @@ namespace {
 
 constexpr char DefaultChar = '?';
 
-bool IsHigh(char16_t C) { return C >= 0xD800 && C <= 0xDBFF; }
-bool IsLow(char16_t C) { return C >= 0xDC00 && C <= 0xDFFF; }
-
-void AppendUtf8(std::string& Out, char32_t C) {
-  if (C < 0x80) {
-    Out += static_cast<char>(C);
-  } else if (C < 0x800) {
-    Out += static_cast<char>(0xC0 | (C >> 6));
-    Out += static_cast<char>(0x80 | (C & 0x3F));
-  } else if (C < 0x10000) {
-    Out += static_cast<char>(0xE0 | (C >> 12));
-    Out += static_cast<char>(0x80 | ((C >> 6) & 0x3F));
-    Out += static_cast<char>(0x80 | (C & 0x3F));
-  } else {
-    Out += static_cast<char>(0xF0 | (C >> 18));
-    Out += static_cast<char>(0x80 | ((C >> 12) & 0x3F));
-    Out += static_cast<char>(0x80 | ((C >> 6) & 0x3F));
-    Out += static_cast<char>(0x80 | (C & 0x3F));
-  }
+bool IsHigh(char16_t C) {
+  return C >= 0xD800 && C <= 0xDBFF;
+}
+bool IsLow(char16_t C) {
+  return C >= 0xDC00 && C <= 0xDFFF;
 }
 
-// Decodes one UTF-8 character at Pos; returns its length, or 0 for an invalid sequence.
+// Writes C at P, which has room for four bytes; returns the end of what it wrote.
+char* PutUtf8(char* P, char32_t C) {
+  if (C < 0x80) {
+    *P++ = static_cast<char>(C);
+  } else if (C < 0x800) {
+    *P++ = static_cast<char>(0xC0 | (C >> 6));
+    *P++ = static_cast<char>(0x80 | (C & 0x3F));
+  } else if (C < 0x10000) {
+    *P++ = static_cast<char>(0xE0 | (C >> 12));
+    *P++ = static_cast<char>(0x80 | ((C >> 6) & 0x3F));
+    *P++ = static_cast<char>(0x80 | (C & 0x3F));
+  } else {
+    *P++ = static_cast<char>(0xF0 | (C >> 18));
+    *P++ = static_cast<char>(0x80 | ((C >> 12) & 0x3F));
+    *P++ = static_cast<char>(0x80 | ((C >> 6) & 0x3F));
+    *P++ = static_cast<char>(0x80 | (C & 0x3F));
+  }
+  return P;
+}
+
+} // namespace
+
 std::size_t DecodeUtf8(std::string_view Text, std::size_t Pos, char32_t& C) {
   const auto Byte = [&](std::size_t I) { return static_cast<std::uint8_t>(Text[I]); };
   const std::uint8_t Lead = Byte(Pos);
@@ -60,22 +67,29 @@ std::size_t DecodeUtf8(std::string_view Text, std::size_t Pos, char32_t& C) {
   return Length;
 }
 
-} // namespace
-
+// Every UTF-16 unit takes at most three bytes (a pair takes four), so the text is written
+// into room for three bytes a unit and cut to its length afterwards.
 std::string Utf16ToUtf8(std::u16string_view Text) {
-  std::string Out;
-  Out.reserve(Text.size());
-  for (std::size_t I = 0; I < Text.size(); ++I) {
+  std::string Out(Text.size() * 3, '\0');
+  char* const Begin = Out.data();
+  char* P = Begin;
+  const std::size_t Size = Text.size();
+  for (std::size_t I = 0; I < Size; ++I) {
     const char16_t C = Text[I];
-    if (IsHigh(C) && I + 1 < Text.size() && IsLow(Text[I + 1])) {
-      AppendUtf8(Out, 0x10000 + ((char32_t(C) - 0xD800) << 10) + (Text[I + 1] - 0xDC00));
+    if (C < 0x80) {
+      *P++ = static_cast<char>(C);
+    } else if (IsHigh(C) && I + 1 < Size && IsLow(Text[I + 1])) {
+      P = PutUtf8(P, 0x10000 + ((char32_t(C) - 0xD800) << 10) + (Text[I + 1] - 0xDC00));
       ++I;
     } else if (IsHigh(C) || IsLow(C)) {
-      Out += DefaultChar;
+      *P++ = DefaultChar;
     } else {
-      AppendUtf8(Out, C);
+      P = PutUtf8(P, C);
     }
   }
+  Out.resize(static_cast<std::size_t>(P - Begin));
+  if (Out.capacity() - Out.size() > 4096)
+    Out.shrink_to_fit();
   return Out;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -10,6 +11,10 @@ namespace Quorvel {
 // an unpaired surrogate in UTF-16, an invalid sequence in UTF-8.
 std::string Utf16ToUtf8(std::u16string_view Text);
 std::u16string Utf8ToUtf16(std::string_view Text);
+
+// Decodes the UTF-8 character at Pos into C; answers its length in bytes, or 0 when the bytes
+// there are no valid character (overlong, a surrogate, beyond U+10FFFF, cut short).
+std::size_t DecodeUtf8(std::string_view Text, std::size_t Pos, char32_t& C);
 
 // The text with every invalid UTF-8 sequence replaced by "?".
 std::string MakeValidUtf8(std::string_view Text);
