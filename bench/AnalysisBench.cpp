@@ -82,10 +82,11 @@ public:
   std::size_t Run(TPhase Phase) {
     switch (Phase) {
     case BareWalk:
-      return RunSnapshotScript(FEngine->View(), BareWalkScript(), Bound, false).Text.size();
+      return RunSnapshotScript(FEngine->View(), BareWalkScript(), Bound, false).Text().size();
     case InPageRead:
       return RunSnapshotScript(FEngine->View(), SnapshotScript(TSnapshotMode::Count), Bound, false)
-          .Text.size();
+          .Text()
+          .size();
     case Snapshot:
       return TakeDocumentSnapshot(FEngine->View(), Bound) != nullptr;
     case WholeAnalysis: {

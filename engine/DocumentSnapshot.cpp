@@ -12,7 +12,7 @@ DispatchPtr TakeDocumentSnapshot(WebKitWebView* View, std::chrono::milliseconds 
     return nullptr;
   const TScriptAnswer Answer =
       RunSnapshotScript(View, SnapshotScript(TSnapshotMode::Json), Timeout, true);
-  return BuildDocumentSnapshot(Answer.Text, Answer.FileSize, Answer.FileSizeError);
+  return BuildDocumentSnapshot(Answer.Text(), Answer.FileSize, Answer.FileSizeError);
 }
 
 } // namespace Quorvel

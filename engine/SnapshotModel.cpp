@@ -1,9 +1,9 @@
 #include "engine/SnapshotModel.h"
 
+#include "engine/SnapshotReader.h"
+
 #include "platform/OleError.h"
 #include "platform/WideString.h"
-
-#include <simdjson.h>
 
 #include <algorithm>
 #include <memory>
@@ -13,8 +13,6 @@
 namespace Quorvel {
 
 namespace {
-
-namespace dom = simdjson::dom;
 
 // A value read in the page, or the text of its failure.
 struct TText {
@@ -93,7 +91,8 @@ private:
 // The snapshot owns one object per element and one children collection per element, so
 // that the reads of a walk hand out shares of the snapshot instead of new objects.
 struct TSnapshot : std::enable_shared_from_this<TSnapshot> {
-  std::u16string Arena;
+  std::unique_ptr<char16_t[]> Arena;
+  std::size_t ArenaUsed = 0;
   std::vector<std::u16string> Tags;
   std::vector<TKind> TagKinds;
   std::vector<TElement> Elements;
@@ -109,7 +108,7 @@ struct TSnapshot : std::enable_shared_from_this<TSnapshot> {
   std::vector<TElementObject> ElementObjects;
   std::vector<TElementCollection> ChildCollections;
 
-  std::u16string_view View(const TText& T) const { return {Arena.data() + T.Offset, T.Length}; }
+  std::u16string_view View(const TText& T) const { return {Arena.get() + T.Offset, T.Length}; }
   Variant Value(const TText& T) const {
     if (T.Failed)
       throw EOleError(DISP_E_EXCEPTION, Utf16ToUtf8(View(T)));
@@ -169,187 +168,221 @@ void TSnapshot::BuildObjects() {
   }
 }
 
-// Appends UTF-8 that the parser has validated as UTF-16; the strings are decoded once here,
-// so that every read is a copy.
-void AppendUtf16(std::u16string& Out, std::string_view In) {
-  const std::size_t Start = Out.size();
-  Out.resize(Start + In.size());
-  char16_t* P = Out.data() + Start;
-  auto S = reinterpret_cast<const unsigned char*>(In.data());
-  const auto* const End = S + In.size();
-  while (S < End) {
-    const unsigned C = *S;
-    const std::ptrdiff_t Length = C < 0x80 ? 1 : C < 0xE0 ? 2 : C < 0xF0 ? 3 : 4;
-    if (End - S < Length) {
-      *P++ = u'?';
-      break;
-    }
-    if (Length == 1) {
-      *P++ = static_cast<char16_t>(C);
-    } else if (Length == 2) {
-      *P++ = static_cast<char16_t>(((C & 0x1F) << 6) | (S[1] & 0x3F));
-    } else if (Length == 3) {
-      *P++ = static_cast<char16_t>(((C & 0x0F) << 12) | ((S[1] & 0x3F) << 6) | (S[2] & 0x3F));
-    } else {
-      const char32_t Code =
-          (((C & 0x07) << 18) | ((S[1] & 0x3F) << 12) | ((S[2] & 0x3F) << 6) | (S[3] & 0x3F)) -
-          0x10000;
-      *P++ = static_cast<char16_t>(0xD800 + ((Code >> 10) & 0x3FF));
-      *P++ = static_cast<char16_t>(0xDC00 + (Code & 0x3FF));
-    }
-    S += Length;
-  }
-  Out.resize(static_cast<std::size_t>(P - Out.data()));
-}
-
-[[noreturn]] void Malformed(const std::string& What) {
-  throw EOleError(E_UNEXPECTED, "文書の読み取り結果が不正です: " + What);
-}
-
-// Reads the flat tables of the answer into a snapshot.
+// Reads the flat tables of the answer into a snapshot. Every string goes into the arena,
+// which has a unit for each byte of the answer: a string never takes more.
 class TParser {
 public:
-  explicit TParser(TSnapshot& Snapshot) : FSnapshot(Snapshot) {}
+  TParser(TSnapshot& Snapshot, std::string_view Json) : FSnapshot(Snapshot), FReader(Json) {
+    if (Json.size() > UINT32_MAX)
+      RaiseMalformedAnswer("文書が大きすぎます");
+    FSnapshot.Arena = std::make_unique_for_overwrite<char16_t[]>(Json.size());
+  }
 
-  void Parse(const std::string& Json) {
-    FSnapshot.Arena.reserve(Json.size());
-    dom::parser Parser;
-    const dom::element Root = Parser.parse(Json);
-    ReadTags(Root["t"].get_array());
-    ReadElements(Root["e"].get_array());
-    ReadFrames(Root["f"].get_array());
-    ReadDocuments(Root["d"].get_array());
+  void Parse() {
+    FReader.BeginObject();
+    FReader.Key("t");
+    ReadTags();
+    FReader.Key("d");
+    ReadDocuments();
+    FReader.Key("f");
+    ReadFrames();
+    FReader.Key("e");
+    ReadElements();
+    FReader.EndObject();
+    FReader.End();
+    CheckDocuments();
     LinkChildren();
   }
 
 private:
-  class TCursor {
-  public:
-    explicit TCursor(dom::array Array) : FIt(Array.begin()), FEnd(Array.end()) {}
-    bool AtEnd() const { return !(FIt != FEnd); }
-    dom::element Next() {
-      if (AtEnd())
-        Malformed("表が途中で終わっています");
-      dom::element Value = *FIt;
-      ++FIt;
-      return Value;
+  TText Add() {
+    if (!FReader.AtString())
+      RaiseMalformedAnswer("文字列がありません");
+    const std::size_t Offset = FSnapshot.ArenaUsed;
+    const std::size_t Length = FReader.String(FSnapshot.Arena.get() + Offset);
+    FSnapshot.ArenaUsed += Length;
+    return {static_cast<std::uint32_t>(Offset), static_cast<std::uint32_t>(Length), false};
+  }
+
+  TText Text() {
+    if (FReader.AtObject()) {
+      FReader.BeginObject();
+      FReader.Key("x");
+      TText Failure = Add();
+      Failure.Failed = true;
+      FReader.EndObject();
+      return Failure;
     }
-
-  private:
-    dom::array::iterator FIt, FEnd;
-  };
-
-  TText Add(std::string_view Value, bool Failed) {
-    const std::size_t Offset = FSnapshot.Arena.size();
-    if (Offset + Value.size() > UINT32_MAX)
-      Malformed("文書が大きすぎます");
-    AppendUtf16(FSnapshot.Arena, Value);
-    return {static_cast<std::uint32_t>(Offset),
-            static_cast<std::uint32_t>(FSnapshot.Arena.size() - Offset), Failed};
+    if (FReader.AtNull()) {
+      FReader.Null();
+      return {};
+    }
+    return Add();
   }
 
-  TText Text(dom::element V) {
-    if (V.is_string())
-      return Add(V.get_string().value(), false);
-    if (V.is_object())
-      return Add(V["x"].get_string().value(), true);
-    if (V.is_null())
-      return Add({}, false);
-    Malformed("文字列がありません");
+  // The next value of the current table entry.
+  TText NextText() {
+    FReader.Item();
+    return Text();
   }
 
-  static std::int64_t Index(dom::element V, std::int64_t Low, std::int64_t High) {
-    const std::int64_t I = V.get_int64();
+  std::int64_t Index(std::int64_t Low, std::int64_t High) {
+    const std::int64_t I = FReader.Integer();
     if (I < Low || I >= High)
-      Malformed("番号が範囲外です");
+      RaiseMalformedAnswer("番号が範囲外です");
     return I;
   }
 
+  std::int64_t NextIndex(std::int64_t Low, std::int64_t High) {
+    FReader.Item();
+    return Index(Low, High);
+  }
+
   // An index into a table, or the failure of the read that should have given it.
-  std::int64_t IndexOrError(dom::element V, std::int64_t Low, std::int64_t High, TText& Error) {
-    if (V.is_object()) {
-      Error = Text(V);
+  std::int64_t NextIndexOrError(std::int64_t Low, std::int64_t High, TText& Error) {
+    FReader.Item();
+    if (FReader.AtObject()) {
+      Error = Text();
       return -1;
     }
-    return Index(V, Low, High);
+    return Index(Low, High);
   }
 
-  void ReadTags(dom::array Array) {
-    TCursor C(Array);
-    while (!C.AtEnd()) {
-      std::u16string Name;
-      AppendUtf16(Name, C.Next().get_string().value());
-      FSnapshot.Tags.push_back(std::move(Name));
-      FSnapshot.TagKinds.push_back(static_cast<TKind>(Index(C.Next(), KindPlain, KindMeta + 1)));
+  void ReadTags() {
+    FReader.BeginArray();
+    while (FReader.NextItem()) {
+      FSnapshot.Tags.emplace_back(FSnapshot.View(Add()));
+      FSnapshot.TagKinds.push_back(static_cast<TKind>(NextIndex(KindPlain, KindMeta + 1)));
     }
   }
 
-  // Every element takes at least three values, most with an extra at least four.
-  void ReadElements(dom::array Array) {
-    const auto Tags = static_cast<std::int64_t>(FSnapshot.Tags.size());
-    FSnapshot.Elements.reserve(Array.size() / 3);
-    FSnapshot.Extras.reserve(Array.size() / 4);
-    TCursor C(Array);
-    while (!C.AtEnd()) {
-      TElement E;
-      const auto Own = static_cast<std::int64_t>(FSnapshot.Elements.size());
-      const std::int64_t Distance = Index(C.Next(), 0, Own + 1);
-      E.Parent = Distance ? static_cast<std::int32_t>(Own - Distance) : -1;
-      E.Tag = static_cast<std::uint32_t>(Index(C.Next(), 0, Tags));
-      E.Kind = FSnapshot.TagKinds[E.Tag];
-      const std::int64_t Present = Index(C.Next(), 0, 8);
-      E.Name = Present & 1 ? Text(C.Next()) : TText{};
-      E.Id = Present & 2 ? Text(C.Next()) : TText{};
-      E.Class = Present & 4 ? Text(C.Next()) : TText{};
-      E.Extra = static_cast<std::uint32_t>(FSnapshot.Extras.size());
-      const int Extras = E.Kind == KindLink || E.Kind == KindMeta ? 2 : E.Kind == KindPlain ? 0 : 1;
-      for (int I = 0; I < Extras; ++I)
-        FSnapshot.Extras.push_back(Text(C.Next()));
-      FSnapshot.Elements.push_back(E);
+  // The ranges are checked once the elements and frames are known.
+  void ReadDocuments() {
+    FReader.BeginArray();
+    while (FReader.NextItem()) {
+      TDocument D;
+      D.Url = Text();
+      D.Base = NextText();
+      D.Title = NextText();
+      D.Modified = NextText();
+      D.Cookie = NextText();
+      D.Body = NextIndexOrError(-1, INT32_MAX, D.BodyError);
+      D.BodyText = NextText();
+      D.First = static_cast<std::uint32_t>(NextIndex(0, INT32_MAX));
+      D.Count = static_cast<std::uint32_t>(NextIndex(0, INT32_MAX));
+      D.FrameFirst = static_cast<std::uint32_t>(NextIndex(0, INT32_MAX));
+      D.FrameCount = static_cast<std::uint32_t>(NextIndex(0, INT32_MAX));
+      FSnapshot.Documents.push_back(D);
     }
+    if (FSnapshot.Documents.empty())
+      RaiseMalformedAnswer("文書がありません");
   }
 
-  void ReadFrames(dom::array Array) {
-    TCursor C(Array);
-    while (!C.AtEnd()) {
+  void ReadFrames() {
+    FReader.BeginArray();
+    while (FReader.NextItem()) {
       TFrame F;
-      F.Name = Text(C.Next());
-      F.Document = IndexOrError(C.Next(), 1, INT32_MAX, F.DocumentError);
+      F.Name = Text();
+      F.Document = NextIndexOrError(1, static_cast<std::int64_t>(FSnapshot.Documents.size()),
+                                    F.DocumentError);
       FSnapshot.Frames.push_back(F);
     }
   }
 
-  void ReadDocuments(dom::array Array) {
-    const auto Elements = static_cast<std::int64_t>(FSnapshot.Elements.size());
-    const auto Frames = static_cast<std::int64_t>(FSnapshot.Frames.size());
-    TCursor C(Array);
-    while (!C.AtEnd()) {
-      TDocument D;
-      D.Url = Text(C.Next());
-      D.Base = Text(C.Next());
-      D.Title = Text(C.Next());
-      D.Modified = Text(C.Next());
-      D.Cookie = Text(C.Next());
-      D.Body = IndexOrError(C.Next(), -1, Elements, D.BodyError);
-      D.BodyText = Text(C.Next());
-      D.First = static_cast<std::uint32_t>(Index(C.Next(), 0, Elements + 1));
-      D.Count = static_cast<std::uint32_t>(Index(C.Next(), 0, Elements - D.First + 1));
-      D.FrameFirst = static_cast<std::uint32_t>(Index(C.Next(), 0, Frames + 1));
-      D.FrameCount = static_cast<std::uint32_t>(Index(C.Next(), 0, Frames - D.FrameFirst + 1));
-      FSnapshot.Documents.push_back(D);
+  // Every element takes at least two bytes of the answer. An element's parent is the element
+  // open after closing as many as its number says, counted from the element before it; each
+  // document's first element opens afresh.
+  void ReadElements() {
+    std::size_t Expected = 0;
+    std::vector<std::uint32_t> Starts;
+    for (const TDocument& D : FSnapshot.Documents) {
+      Expected += D.Count;
+      Starts.push_back(D.First);
     }
-    if (FSnapshot.Documents.empty())
-      Malformed("文書がありません");
+    std::sort(Starts.begin(), Starts.end());
+    FSnapshot.Elements.reserve(std::min(Expected, FReader.Remaining() / 2));
+    auto Start = Starts.begin();
+    std::vector<std::int32_t> Open;
+    FReader.BeginArray();
+    while (FReader.NextItem()) {
+      const auto Own = static_cast<std::uint32_t>(FSnapshot.Elements.size());
+      for (; Start != Starts.end() && *Start <= Own; ++Start)
+        if (*Start == Own)
+          Open.clear();
+      const std::int64_t Place = Index(0, INT64_MAX);
+      const std::int64_t Up = Place % 4 < 3 ? Place % 4 : NextIndex(3, INT32_MAX);
+      if (static_cast<std::uint64_t>(Up) > Open.size())
+        RaiseMalformedAnswer("親の要素がありません");
+      Open.resize(Open.size() - static_cast<std::size_t>(Up));
+      TElement E;
+      E.Parent = Open.empty() ? -1 : Open.back();
+      Open.push_back(static_cast<std::int32_t>(Own));
+      if (Place / 32 >= static_cast<std::int64_t>(FSnapshot.Tags.size()))
+        RaiseMalformedAnswer("番号が範囲外です");
+      E.Tag = static_cast<std::uint32_t>(Place / 32);
+      E.Kind = FSnapshot.TagKinds[E.Tag];
+      ReadElementValues(E, Place / 4 % 8);
+      FSnapshot.Elements.push_back(E);
+    }
+  }
+
+  void ReadElementValues(TElement& E, std::int64_t Present) {
+    E.Name = Present & 1 ? NextText() : TText{};
+    E.Id = Present & 2 ? NextText() : TText{};
+    E.Class = Present & 4 ? NextText() : TText{};
+    E.Extra = static_cast<std::uint32_t>(FSnapshot.Extras.size());
+    const int Extras = E.Kind == KindLink || E.Kind == KindMeta ? 2 : E.Kind == KindPlain ? 0 : 1;
+    for (int I = 0; I < Extras; ++I)
+      FSnapshot.Extras.push_back(NextText());
+    if (E.Kind == KindLink && !IsLinkAddress(FSnapshot.Extras[E.Extra]))
+      RaiseMalformedAnswer("リンクのアドレスに印がありません");
+  }
+
+  bool IsLinkAddress(const TText& Href) const {
+    const std::u16string_view Value = FSnapshot.View(Href);
+    return Href.Failed || (!Value.empty() &&
+                           std::u16string_view(u"=+#").find(Value[0]) != std::u16string_view::npos);
+  }
+
+  void CheckDocuments() {
+    const std::uint64_t Elements = FSnapshot.Elements.size();
+    const std::uint64_t Frames = FSnapshot.Frames.size();
     for (std::size_t I = 0; I < FSnapshot.Documents.size(); ++I) {
       const TDocument& D = FSnapshot.Documents[I];
+      if (D.Body >= static_cast<std::int64_t>(Elements) ||
+          std::uint64_t{D.First} + D.Count > Elements ||
+          std::uint64_t{D.FrameFirst} + D.FrameCount > Frames)
+        RaiseMalformedAnswer("番号が範囲外です");
       for (std::uint32_t E = D.First; E < D.First + D.Count; ++E)
         FSnapshot.Elements[E].Document = static_cast<std::uint32_t>(I);
       if (D.Body >= 0)
         FSnapshot.Elements[static_cast<std::size_t>(D.Body)].BodyOf = static_cast<std::int32_t>(I);
     }
-    for (const TFrame& F : FSnapshot.Frames)
-      if (F.Document >= static_cast<std::int64_t>(FSnapshot.Documents.size()))
-        Malformed("フレームの文書がありません");
+    CheckFrameTree();
+  }
+
+  // The frames make a tree of documents, as the page found them one after the other: each frame
+  // belongs to one document, and each document but the first is the document of one frame of
+  // an earlier document. Anything else could make the walk of the frames endless.
+  void CheckFrameTree() {
+    std::vector<std::int64_t> Owner(FSnapshot.Frames.size(), -1);
+    for (std::size_t I = 0; I < FSnapshot.Documents.size(); ++I) {
+      const TDocument& D = FSnapshot.Documents[I];
+      for (std::uint32_t F = D.FrameFirst; F < D.FrameFirst + D.FrameCount; ++F) {
+        if (Owner[F] >= 0)
+          RaiseMalformedAnswer("フレームの持ち主が二つあります");
+        Owner[F] = static_cast<std::int64_t>(I);
+      }
+    }
+    std::vector<bool> Framed(FSnapshot.Documents.size());
+    for (std::size_t F = 0; F < FSnapshot.Frames.size(); ++F) {
+      const std::int64_t Document = FSnapshot.Frames[F].Document;
+      if (Document < 0)
+        continue;
+      if (Document <= Owner[F] || Framed[static_cast<std::size_t>(Document)])
+        RaiseMalformedAnswer("フレームの文書が不正です");
+      Framed[static_cast<std::size_t>(Document)] = true;
+    }
   }
 
   // Each element's children as one run of the child table, in document order.
@@ -375,6 +408,7 @@ private:
   }
 
   TSnapshot& FSnapshot;
+  TAnswerReader FReader;
 };
 
 std::int32_t IndexArgument(std::span<const Variant> Args) {
@@ -397,15 +431,23 @@ Variant TElementObject::Extra(std::uint32_t Offset) const {
   return FSnapshot->Value(FSnapshot->Extras[Element().Extra + Offset]);
 }
 
+// A link address comes as a marker and the rest: "=" the address as it stands, "+" the rest
+// of an address in the document's folder, "#" the fragment of one into the document itself.
 Variant TElementObject::Href() const {
   const TText& Text = FSnapshot->Extras[Element().Extra];
-  const std::u16string_view Value = FSnapshot->View(Text);
-  if (Text.Failed || Value.empty() || Value[0] > u'\u0002')
+  if (Text.Failed)
     return FSnapshot->Value(Text);
-  if (Value[0] == u'\u0002')
-    return std::u16string(Value.substr(1));
+  const std::u16string_view Value = FSnapshot->View(Text);
+  const std::u16string_view Rest = Value.substr(1);
+  if (Value[0] == u'=')
+    return std::u16string(Rest);
   const TDocument& D = FSnapshot->Documents[Element().Document];
-  return std::u16string(FSnapshot->View(D.Base)).append(Value.substr(1));
+  const std::u16string_view Url = FSnapshot->View(D.Url);
+  std::u16string Address(Value[0] == u'+' ? FSnapshot->View(D.Base)
+                                          : Url.substr(0, Url.find(u'#')));
+  if (Value[0] == u'#')
+    Address += u'#';
+  return Address.append(Rest);
 }
 
 Variant TElementCollection::GetProperty(std::u16string_view Name) {
@@ -598,14 +640,10 @@ Variant TDocumentObject::GetProperty(std::u16string_view Name) {
 
 } // namespace
 
-DispatchPtr BuildDocumentSnapshot(const std::string& Json, std::optional<std::uint64_t> FileSize,
+DispatchPtr BuildDocumentSnapshot(std::string_view Json, std::optional<std::uint64_t> FileSize,
                                   const std::string& FileSizeError) {
   auto Snapshot = std::make_shared<TSnapshot>();
-  try {
-    TParser(*Snapshot).Parse(Json);
-  } catch (const simdjson::simdjson_error& E) {
-    Malformed(E.what());
-  }
+  TParser(*Snapshot, Json).Parse();
   Snapshot->BuildObjects();
   Snapshot->FileSize = FileSize;
   Snapshot->FileSizeError = FileSizeError;

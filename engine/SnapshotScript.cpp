@@ -18,8 +18,8 @@ namespace {
 // become {"x": error text}. Lone surrogates are the only \ud8xx-\udfxx escapes that a
 // well-formed JSON.stringify writes; they become "?" before the text leaves the page (the
 // rewrite runs only when such an escape may be present, as it costs a pass over the text).
-// Link addresses below the document's own folder travel without it, marked by U+0001 (an
-// address that itself begins with a control character is marked by U+0002).
+// Each element's place, tag and present attributes travel as one number, and a link address
+// travels as a marker and the part that its document's URL or folder does not already say.
 constexpr const char* SnapshotSource = R"JS((function (countOnly) {
   'use strict';
   const getter = (proto, name) => Object.getOwnPropertyDescriptor(proto, name).get;
@@ -67,7 +67,7 @@ constexpr const char* SnapshotSource = R"JS((function (countOnly) {
   const T = [], D = [], F = [], E = [];
   const tagIds = new Map();
   const documents = [document];
-  const ancestors = [], parents = [];
+  const ancestors = [];
   let n = 0;
   for (let q = 0; q < documents.length; q++) {
     const doc = documents[q];
@@ -79,11 +79,13 @@ constexpr const char* SnapshotSource = R"JS((function (countOnly) {
     }
     const url = read(docUrl, doc);
     const base = typeof url === 'string' ? url.slice(0, url.split(/[?#]/)[0].lastIndexOf('/') + 1) : '';
+    const key = typeof url === 'string' ? url.split('#')[0] + '#' : '';
     const shorten = (h) => typeof h !== 'string' ? h
-        : base.length > 2 && h.startsWith(base) ? '\u0001' + h.slice(base.length)
-        : h.charCodeAt(0) < 3 ? '\u0002' + h : h;
+        : key.length > 1 && h.startsWith(key) ? '#' + h.slice(key.length)
+        : base.length > 2 && h.startsWith(base) ? '+' + h.slice(base.length)
+        : '=' + h;
     const firstIndex = n;
-    let el = docFirst.call(doc), parent = -1;
+    let el = docFirst.call(doc), up = 0;
     while (el !== null) {
       const index = n++;
       if (el === body)
@@ -100,7 +102,11 @@ constexpr const char* SnapshotSource = R"JS((function (countOnly) {
       const name = getAttribute.call(el, 'name'), elementId = id.call(el);
       const elementClass = className.call(el);
       const present = (name ? 1 : 0) | (elementId !== '' ? 2 : 0) | (elementClass !== '' ? 4 : 0);
-      E.push(parent < 0 ? 0 : index - parent, info >> 3, present);
+      const place = ((info >> 3) * 8 + present) * 4;
+      if (up < 3)
+        E.push(place + up);
+      else
+        E.push(place + 3, up);
       if (present & 1)
         E.push(name);
       if (present & 2)
@@ -119,16 +125,15 @@ constexpr const char* SnapshotSource = R"JS((function (countOnly) {
       const child = first.call(el);
       if (child !== null) {
         ancestors.push(el);
-        parents.push(parent);
-        parent = index;
         el = child;
+        up = 0;
         continue;
       }
       let sibling = next.call(el);
+      up = 1;
       while (sibling === null && ancestors.length > 0) {
-        el = ancestors.pop();
-        parent = parents.pop();
-        sibling = next.call(el);
+        sibling = next.call(ancestors.pop());
+        up++;
       }
       el = sibling;
     }
@@ -197,7 +202,6 @@ struct TWaitState {
   bool ScriptDone = false;
   bool DataDone = true;
   bool Gone = false;
-  std::string Text;
   std::string ScriptError;
   TScriptAnswer Answer;
 };
@@ -227,14 +231,8 @@ void ScriptFinished(GObject* Source, GAsyncResult* Result, gpointer Data) {
     JSCValue* Value =
         webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(Source), Result, &Error);
     if (Value) {
-      char* Text = jsc_value_to_string(Value);
-      if (Text) {
-        // Room for the padding that lets the snapshot's reader parse the text in place.
-        const std::size_t Length = std::strlen(Text);
-        State->Text.reserve(Length + 64);
-        State->Text.assign(Text, Length);
-      }
-      g_free(Text);
+      State->Answer.Buffer.reset(jsc_value_to_string(Value));
+      State->Answer.Length = State->Answer.Buffer ? std::strlen(State->Answer.Buffer.get()) : 0;
       g_object_unref(Value);
     } else {
       State->ScriptError = TakeError(Error);
@@ -311,6 +309,10 @@ std::string Seconds(std::chrono::milliseconds Timeout) {
 
 } // namespace
 
+void TScriptAnswer::TFree::operator()(char* Text) const {
+  g_free(Text);
+}
+
 std::string SnapshotScript(TSnapshotMode Mode) {
   return std::string(SnapshotSource) + (Mode == TSnapshotMode::Count ? "(true)" : "(false)");
 }
@@ -347,7 +349,6 @@ TScriptAnswer RunSnapshotScript(WebKitWebView* View, const std::string& Script,
                                         State->ScriptError);
   if (!State->ScriptError.empty())
     throw EOleError(E_FAIL, "文書を読み取るスクリプトが失敗しました: " + State->ScriptError);
-  State->Answer.Text = std::move(State->Text);
   return std::move(State->Answer);
 }
 

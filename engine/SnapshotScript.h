@@ -1,9 +1,12 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 typedef struct _WebKitWebView WebKitWebView;
 
@@ -25,7 +28,13 @@ std::string SnapshotScript(TSnapshotMode Mode);
 std::string BareWalkScript();
 
 struct TScriptAnswer {
-  std::string Text; // the script's result as text
+  struct TFree {
+    void operator()(char* Text) const;
+  };
+  // The script's result as text, as the engine hands it over.
+  std::unique_ptr<char, TFree> Buffer;
+  std::size_t Length = 0;
+  std::string_view Text() const { return {Buffer.get(), Length}; }
   // The byte length of the view's main resource, when asked for and available.
   std::optional<std::uint64_t> FileSize;
   std::string FileSizeError;
