@@ -5,6 +5,7 @@
 #include "platform/WideString.h"
 
 #include <cstddef>
+#include <utility>
 
 namespace Quorvel {
 
@@ -69,25 +70,25 @@ void WriteMetaSection(const DispatchPtr& Document, TStrings& Lines) {
     AppendJoined(Line, Text(Meta, u"name"));
     AppendJoined(Line, Text(Meta, u"content"));
     if (!Line.empty())
-      Lines.Add(Line);
+      Lines.Add(std::move(Line));
   });
 }
 
 void WriteLinkSection(const DispatchPtr& Document, TStrings& Lines) {
   ForEachTag(Document, u"a", [&](const DispatchPtr& Link) {
     Lines.Add(Text(Link, u"href"));
-    const std::string Caption = Trim(Text(Link, u"innerText"));
+    std::string Caption = Trim(Text(Link, u"innerText"));
     if (!Caption.empty())
-      Lines.Add(Caption);
+      Lines.Add(std::move(Caption));
   });
 }
 
 void WriteTagSection(const DispatchPtr& Document, const TTagSection& Section, TStrings& Lines) {
   Lines.Add(Section.Header);
   ForEachTag(Document, Section.TagName, [&](const DispatchPtr& Element) {
-    const std::string Value = Trim(Text(Element, Section.Member));
+    std::string Value = Trim(Text(Element, Section.Member));
     if (!Value.empty())
-      Lines.Add(Value);
+      Lines.Add(std::move(Value));
   });
   Lines.Add("");
 }

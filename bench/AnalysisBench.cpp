@@ -155,7 +155,9 @@ int main(int argc, char** argv) {
           (std::string(PhaseNames[Phase]) + "/" + std::to_string(N)).c_str(), Measure, Phase, N)
           ->Unit(benchmark::kMillisecond)
           ->UseRealTime()
-          ->Iterations(N >= 100000 ? 5 : 10);
+          ->Iterations(N >= 100000  ? 5
+                       : N >= 10000 ? 20
+                                    : 50);
   benchmark::RunSpecifiedBenchmarks();
   if (Seconds.size() == std::size(Sizes) * 4)
     PrintGoals();

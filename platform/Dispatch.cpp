@@ -8,10 +8,12 @@
 namespace Quorvel {
 
 namespace {
-char16_t Lower(char16_t C) { return C >= u'A' && C <= u'Z' ? static_cast<char16_t>(C + 32) : C; }
+char16_t Lower(char16_t C) {
+  return C >= u'A' && C <= u'Z' ? static_cast<char16_t>(C + 32) : C;
+}
 } // namespace
 
-bool SameName(std::u16string_view A, std::u16string_view B) {
+bool SameNameFolded(std::u16string_view A, std::u16string_view B) {
   return A.size() == B.size() &&
          std::equal(A.begin(), A.end(), B.begin(),
                     [](char16_t X, char16_t Y) { return Lower(X) == Lower(Y); });

@@ -17,8 +17,12 @@ public:
   virtual Variant CallMethod(std::u16string_view Name, std::span<const Variant> Args) = 0;
 };
 
-// ASCII case-insensitive comparison, as member names are matched.
-bool SameName(std::u16string_view A, std::u16string_view B);
+// ASCII case-insensitive comparison, as member names are matched. Names usually come spelt
+// alike, so that case is answered first.
+bool SameNameFolded(std::u16string_view A, std::u16string_view B);
+inline bool SameName(std::u16string_view A, std::u16string_view B) {
+  return A.size() == B.size() && (A == B || SameNameFolded(A, B));
+}
 
 // Raises the failure of a member that the object does not have.
 [[noreturn]] void RaiseMemberNotFound(std::u16string_view Name);

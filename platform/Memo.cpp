@@ -19,9 +19,9 @@ void TMemoLines::Clear() {
   FOwner.SetText({});
 }
 
-void TMemoLines::Add(const std::string& Line) {
+void TMemoLines::Add(std::string Line) {
   if (FUpdateCount > 0) {
-    FPending.push_back(Line);
+    FPending.push_back(std::move(Line));
     return;
   }
   FOwner.AppendText(Line + '\n');

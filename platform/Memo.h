@@ -20,7 +20,7 @@ class TMemoLines : public TStrings {
 public:
   explicit TMemoLines(TMemo& Owner) : FOwner(Owner) {}
   void Clear() override;
-  void Add(const std::string& Line) override;
+  void Add(std::string Line) override;
   void BeginUpdate() { ++FUpdateCount; }
   void EndUpdate();
   int Count() const;

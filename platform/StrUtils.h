@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace Quorvel {
@@ -14,14 +15,14 @@ class TStrings {
 public:
   virtual ~TStrings() = default;
   virtual void Clear() = 0;
-  virtual void Add(const std::string& Line) = 0;
+  virtual void Add(std::string Line) = 0;
 };
 
 // Lines kept in memory.
 class TStringList : public TStrings {
 public:
   void Clear() override { Lines.clear(); }
-  void Add(const std::string& Line) override { Lines.push_back(Line); }
+  void Add(std::string Line) override { Lines.push_back(std::move(Line)); }
   std::vector<std::string> Lines;
 };
 

@@ -98,24 +98,20 @@ void TCustomTreeView::LoadFromOutline(std::vector<TOutlineLine> Lines) {
 }
 
 void TOutlineTree::FullExpand() {
-  for (TNode& Node : FNodes)
-    Node.Expanded = true;
+  FExpanded = true;
 }
 
 std::vector<std::string> TOutlineTree::Lines() const {
   std::vector<std::string> Result;
   Result.reserve(FNodes.size());
-  for (const TNode& Node : FNodes)
+  for (const TOutlineLine& Node : FNodes)
     Result.push_back(std::string(static_cast<std::size_t>(Node.Depth), '\t') + Node.Text);
   return Result;
 }
 
 void TOutlineTree::SetNodes(std::vector<TOutlineLine> Lines) {
-  std::vector<TNode> Nodes;
-  Nodes.reserve(Lines.size());
-  for (TOutlineLine& Line : Lines)
-    Nodes.push_back({Line.Depth, std::move(Line.Text), false});
-  FNodes = std::move(Nodes);
+  FNodes = std::move(Lines);
+  FExpanded = false;
 }
 
 } // namespace Quorvel

@@ -60,17 +60,13 @@ protected:
   virtual void SetNodes(std::vector<TOutlineLine> Lines) = 0;
 };
 
-// The tree kept in memory, for callers without a display.
+// The tree kept in memory, for callers without a display. Its nodes are expanded all
+// together or not at all, as the tree's operations leave them.
 class TOutlineTree : public TCustomTreeView {
 public:
-  struct TNode {
-    int Depth = 0;
-    std::string Text;
-    bool Expanded = false;
-  };
-
   void FullExpand() override;
-  const std::vector<TNode>& Nodes() const { return FNodes; }
+  const std::vector<TOutlineLine>& Nodes() const { return FNodes; }
+  bool Expanded() const { return FExpanded; }
   // The nodes as outline lines (depth TABs, then the text), in pre-order.
   std::vector<std::string> Lines() const;
 
@@ -78,7 +74,8 @@ protected:
   void SetNodes(std::vector<TOutlineLine> Lines) override;
 
 private:
-  std::vector<TNode> FNodes;
+  std::vector<TOutlineLine> FNodes;
+  bool FExpanded = false;
 };
 
 } // namespace Quorvel

@@ -24,7 +24,7 @@ protected:
 TEST_F(RunAnalysisTest, RebuildsTreeAndReport) {
   RunAnalysis(Doc.Dispatch(), Tree, Memo);
   EXPECT_EQ(Tree.Lines(), std::vector<std::string>{"<H1>"});
-  EXPECT_TRUE(Tree.Nodes()[0].Expanded);
+  EXPECT_TRUE(Tree.Expanded());
   ASSERT_GT(Memo.Lines.size(), 12u);
   EXPECT_EQ(Memo.Lines[0], "URL:http://page.test/");
   EXPECT_EQ(Memo.Lines[8], "本文です");

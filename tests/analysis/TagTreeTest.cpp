@@ -137,7 +137,7 @@ TEST(BuildTagTree, FailingReadsOutsideTheAttributesEndTheWalkAndKeepTheTree) {
     View.LoadFromOutline({{0, "previous"}, {1, "analysis"}});
     EXPECT_THROW(BuildTagTree(Doc.Dispatch(), View), EOleError) << Case.Name;
     EXPECT_EQ(View.Lines(), (TLines{"previous", "\tanalysis"})) << Case.Name;
-    EXPECT_FALSE(View.Nodes()[0].Expanded) << Case.Name;
+    EXPECT_FALSE(View.Expanded()) << Case.Name;
   }
 }
 
@@ -146,9 +146,8 @@ TEST(BuildTagTree, EveryNodeExpandedAfterABuild) {
   Doc.Add(Doc.Add(Doc.Body(), u"DIV"), u"P");
   TOutlineTree View;
   BuildTagTree(Doc.Dispatch(), View);
-  ASSERT_EQ(View.Nodes().size(), 2u);
-  for (const auto& Node : View.Nodes())
-    EXPECT_TRUE(Node.Expanded);
+  EXPECT_EQ(View.Nodes().size(), 2u);
+  EXPECT_TRUE(View.Expanded());
 }
 
 // The walk written as the plain recursion it stands for; the real one must read the same
@@ -252,7 +251,7 @@ TEST(BuildTagTree, HundredThousandLevelsDeep) {
     ASSERT_EQ(Nodes[I].Depth, I);
   EXPECT_EQ(Nodes[1].Text, "<SPAN>");
   EXPECT_EQ(Nodes.back().Text, "<SPAN>id=last");
-  EXPECT_TRUE(Nodes.back().Expanded);
+  EXPECT_TRUE(View.Expanded());
 }
 
 TEST(BuildTagTree, HundredThousandFramesDeep) {

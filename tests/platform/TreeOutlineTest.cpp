@@ -79,11 +79,9 @@ TEST(TOutlineTree, LoadReplacesEveryNodeAndFullExpandExpandsAll) {
   std::istringstream Second("a\r\n\tb\r\nc\r\n");
   Tree.LoadFromStream(Second);
   EXPECT_EQ(Tree.Lines(), (std::vector<std::string>{"a", "\tb", "c"}));
-  for (const auto& Node : Tree.Nodes())
-    EXPECT_FALSE(Node.Expanded);
+  EXPECT_FALSE(Tree.Expanded());
   Tree.FullExpand();
-  for (const auto& Node : Tree.Nodes())
-    EXPECT_TRUE(Node.Expanded);
+  EXPECT_TRUE(Tree.Expanded());
 }
 
 TEST(TOutlineTree, InvalidOutlineKeepsThePreviousNodes) {
