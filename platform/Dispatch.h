@@ -2,6 +2,7 @@
 
 #include "platform/Variant.h"
 
+#include <cstring>
 #include <span>
 #include <string_view>
 
@@ -21,7 +22,9 @@ public:
 // alike, so that case is answered first.
 bool SameNameFolded(std::u16string_view A, std::u16string_view B);
 inline bool SameName(std::u16string_view A, std::u16string_view B) {
-  return A.size() == B.size() && (A == B || SameNameFolded(A, B));
+  return A.size() == B.size() &&
+         (A.empty() || std::memcmp(A.data(), B.data(), A.size() * sizeof(char16_t)) == 0 ||
+          SameNameFolded(A, B));
 }
 
 // Raises the failure of a member that the object does not have.
