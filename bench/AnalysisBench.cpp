@@ -124,6 +124,14 @@ void Measure(benchmark::State& State, TPhase Phase, int Elements) {
   State.counters["fastest_ms"] = Fastest * 1000;
 }
 
+// Small pages take milliseconds, where one slow run says little; more runs find the
+// machine's quiet moments.
+int Runs(int Elements) {
+  if (Elements >= 100000)
+    return 10;
+  return Elements >= 10000 ? 20 : 50;
+}
+
 void PrintGoals() {
   const auto At = [](TPhase Phase, int Elements) { return Seconds[{Phase, Elements}]; };
   std::cout << "\nGoals (fastest runs):\n";
@@ -155,9 +163,7 @@ int main(int argc, char** argv) {
           (std::string(PhaseNames[Phase]) + "/" + std::to_string(N)).c_str(), Measure, Phase, N)
           ->Unit(benchmark::kMillisecond)
           ->UseRealTime()
-          ->Iterations(N >= 100000  ? 5
-                       : N >= 10000 ? 20
-                                    : 50);
+          ->Iterations(Runs(N));
   benchmark::RunSpecifiedBenchmarks();
   if (Seconds.size() == std::size(Sizes) * 4)
     PrintGoals();
