@@ -67,12 +67,31 @@ std::size_t DecodeUtf8(std::string_view Text, std::size_t Pos, char32_t& C) {
   return Length;
 }
 
-// Every UTF-16 unit takes at most three bytes (a pair takes four), so the text is written
-// into room for three bytes a unit and cut to its length afterwards.
+namespace {
+
+// The UTF-8 length of the text, a pair counted as four bytes and a lone surrogate as one.
+std::size_t Utf8Length(std::u16string_view Text) {
+  std::size_t Length = Text.size();
+  for (std::size_t I = 0; I < Text.size(); ++I) {
+    const char16_t C = Text[I];
+    if (C < 0x80)
+      continue;
+    if (IsHigh(C) && I + 1 < Text.size() && IsLow(Text[I + 1])) {
+      Length += 2;
+      ++I;
+    } else if (!IsHigh(C) && !IsLow(C)) {
+      Length += C < 0x800 ? 1 : 2;
+    }
+  }
+  return Length;
+}
+
+} // namespace
+
+// Measured first and then written, so that the string takes just the room it needs.
 std::string Utf16ToUtf8(std::u16string_view Text) {
-  std::string Out(Text.size() * 3, '\0');
-  char* const Begin = Out.data();
-  char* P = Begin;
+  std::string Out(Utf8Length(Text), '\0');
+  char* P = Out.data();
   const std::size_t Size = Text.size();
   for (std::size_t I = 0; I < Size; ++I) {
     const char16_t C = Text[I];
@@ -87,9 +106,6 @@ std::string Utf16ToUtf8(std::u16string_view Text) {
       P = PutUtf8(P, C);
     }
   }
-  Out.resize(static_cast<std::size_t>(P - Begin));
-  if (Out.capacity() - Out.size() > 4096)
-    Out.shrink_to_fit();
   return Out;
 }
 
