@@ -109,19 +109,24 @@ private:
 std::unique_ptr<TBench> Bench;
 std::map<std::pair<int, int>, double> Seconds;
 
-// Records the fastest run of each phase as well: the engine's work happens in other
-// processes, so on a busy machine the fastest run is the fairest comparison.
-void Measure(benchmark::State& State, TPhase Phase, int Elements) {
+// Each run times the four phases one after the other, so that every ratio compares phases
+// measured in the same moments of the machine; the fastest run of each phase is recorded,
+// since the engine's work happens in other processes and a busy moment slows only some runs.
+void Measure(benchmark::State& State, int Elements) {
   Bench->Show(Elements);
-  double Fastest = 1e9;
-  for (auto _ : State) {
-    const auto Start = TClock::now();
-    benchmark::DoNotOptimize(Bench->Run(Phase));
-    Fastest = std::min(Fastest, std::chrono::duration<double>(TClock::now() - Start).count());
-  }
-  Seconds[{Phase, Elements}] = Fastest;
+  double Fastest[std::size(PhaseNames)] = {1e9, 1e9, 1e9, 1e9};
+  for (auto _ : State)
+    for (const TPhase Phase : {BareWalk, InPageRead, Snapshot, WholeAnalysis}) {
+      const auto Start = TClock::now();
+      benchmark::DoNotOptimize(Bench->Run(Phase));
+      const double Took = std::chrono::duration<double>(TClock::now() - Start).count();
+      Fastest[Phase] = std::min(Fastest[Phase], Took);
+    }
   State.counters["elements"] = Elements;
-  State.counters["fastest_ms"] = Fastest * 1000;
+  for (const TPhase Phase : {BareWalk, InPageRead, Snapshot, WholeAnalysis}) {
+    Seconds[{Phase, Elements}] = Fastest[Phase];
+    State.counters[std::string(PhaseNames[Phase]) + "_ms"] = Fastest[Phase] * 1000;
+  }
 }
 
 // Small pages take milliseconds, where one slow run says little; more runs find the
@@ -158,12 +163,10 @@ int main(int argc, char** argv) {
   Application().Initialize();
   Bench = std::make_unique<TBench>();
   for (const int N : Sizes)
-    for (const TPhase Phase : {BareWalk, InPageRead, Snapshot, WholeAnalysis})
-      benchmark::RegisterBenchmark(
-          (std::string(PhaseNames[Phase]) + "/" + std::to_string(N)).c_str(), Measure, Phase, N)
-          ->Unit(benchmark::kMillisecond)
-          ->UseRealTime()
-          ->Iterations(Runs(N));
+    benchmark::RegisterBenchmark(("Analysis/" + std::to_string(N)).c_str(), Measure, N)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(Runs(N));
   benchmark::RunSpecifiedBenchmarks();
   if (Seconds.size() == std::size(Sizes) * 4)
     PrintGoals();
