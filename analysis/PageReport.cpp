@@ -101,19 +101,20 @@ std::u16string GetCleanBodyText(const DispatchPtr& Document) {
   const std::u16string Body = ReadText(ReadObject(Document, u"body"), u"innerText");
   const auto IsHigh = [](char16_t C) { return C >= 0xD800 && C <= 0xDBFF; };
   const auto IsLow = [](char16_t C) { return C >= 0xDC00 && C <= 0xDFFF; };
-  std::u16string Clean;
-  Clean.reserve(Body.size());
+  std::u16string Clean(Body.size(), u'\0');
+  char16_t* P = Clean.data();
   for (std::size_t I = 0; I < Body.size(); ++I) {
     const char16_t C = Body[I];
     if (C == u'\t' || C == u'\r' || C == u'\n' || C == u' ')
       continue;
     if (IsHigh(C) && I + 1 < Body.size() && IsLow(Body[I + 1])) {
-      Clean += C;
-      Clean += Body[++I];
+      *P++ = C;
+      *P++ = Body[++I];
     } else {
-      Clean += IsHigh(C) || IsLow(C) ? u'?' : C;
+      *P++ = IsHigh(C) || IsLow(C) ? u'?' : C;
     }
   }
+  Clean.resize(static_cast<std::size_t>(P - Clean.data()));
   return Clean;
 }
 
