@@ -1,5 +1,6 @@
 #include "engine/SnapshotLoader.h"
 
+#include "engine/TimeLimit.h"
 #include "engine/WebKitEngine.h"
 #include "platform/Application.h"
 #include "platform/OleError.h"
@@ -34,25 +35,15 @@ gboolean LoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* Uri, GError* Error, 
   return FALSE;
 }
 
-gboolean TimeUp(gpointer Data) {
-  *static_cast<bool*>(Data) = true;
-  return G_SOURCE_REMOVE;
-}
-
 // The view's load handlers and the timer of one wait.
 class TLoadScope {
 public:
   TLoadScope(WebKitWebView* View, TLoadState& State, std::chrono::milliseconds Timeout)
-      : FView(WEBKIT_WEB_VIEW(g_object_ref(View))),
-        FTimer(g_timeout_source_new(static_cast<guint>(Timeout.count()))) {
+      : FView(WEBKIT_WEB_VIEW(g_object_ref(View))), FLimit(Timeout) {
     FChanged = g_signal_connect(FView, "load-changed", G_CALLBACK(LoadChanged), &State);
     FFailed = g_signal_connect(FView, "load-failed", G_CALLBACK(LoadFailed), &State);
-    g_source_set_callback(FTimer, TimeUp, &FTimedOut, nullptr);
-    g_source_attach(FTimer, nullptr);
   }
   ~TLoadScope() {
-    g_source_destroy(FTimer);
-    g_source_unref(FTimer);
     for (const gulong Handler : {FChanged, FFailed})
       if (g_signal_handler_is_connected(FView, Handler))
         g_signal_handler_disconnect(FView, Handler);
@@ -60,13 +51,12 @@ public:
   }
   TLoadScope(const TLoadScope&) = delete;
   TLoadScope& operator=(const TLoadScope&) = delete;
-  bool TimedOut() const { return FTimedOut; }
+  bool TimedOut() const { return FLimit.TimedOut(); }
 
 private:
   WebKitWebView* FView;
-  GSource* FTimer;
   gulong FChanged = 0, FFailed = 0;
-  bool FTimedOut = false;
+  TTimeLimit FLimit;
 };
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "engine/SnapshotScript.h"
 
+#include "engine/TimeLimit.h"
 #include "platform/Application.h"
 #include "platform/OleError.h"
 
@@ -263,25 +264,15 @@ void ViewDestroyed(GtkWidget*, gpointer Data) {
   static_cast<TWaitState*>(Data)->Gone = true;
 }
 
-gboolean TimeUp(gpointer Data) {
-  *static_cast<bool*>(Data) = true;
-  return G_SOURCE_REMOVE;
-}
-
 // Holds the view, its destroy handler, the cancellable and the timer for one wait.
 class TWaitScope {
 public:
   TWaitScope(WebKitWebView* View, TWaitState& State, std::chrono::milliseconds Timeout)
-      : FView(WEBKIT_WEB_VIEW(g_object_ref(View))), FCancel(g_cancellable_new()),
-        FTimer(g_timeout_source_new(static_cast<guint>(Timeout.count()))) {
+      : FView(WEBKIT_WEB_VIEW(g_object_ref(View))), FCancel(g_cancellable_new()), FLimit(Timeout) {
     FHandler = g_signal_connect(FView, "destroy", G_CALLBACK(ViewDestroyed), &State);
-    g_source_set_callback(FTimer, TimeUp, &FTimedOut, nullptr);
-    g_source_attach(FTimer, nullptr);
   }
   ~TWaitScope() {
     g_cancellable_cancel(FCancel);
-    g_source_destroy(FTimer);
-    g_source_unref(FTimer);
     if (g_signal_handler_is_connected(FView, FHandler))
       g_signal_handler_disconnect(FView, FHandler);
     g_object_unref(FCancel);
@@ -292,14 +283,13 @@ public:
 
   WebKitWebView* View() const { return FView; }
   GCancellable* Cancel() const { return FCancel; }
-  bool TimedOut() const { return FTimedOut; }
+  bool TimedOut() const { return FLimit.TimedOut(); }
 
 private:
   WebKitWebView* FView;
   GCancellable* FCancel;
-  GSource* FTimer;
   gulong FHandler = 0;
-  bool FTimedOut = false;
+  TTimeLimit FLimit;
 };
 
 std::string Seconds(std::chrono::milliseconds Timeout) {
