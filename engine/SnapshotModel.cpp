@@ -51,20 +51,28 @@ struct TFrame {
 
 struct TSnapshot;
 
-class TElementObject : public IDispatch {
+// An entry of one of the snapshot's tables as an object with members and no methods.
+class TSnapshotEntry : public IDispatch {
 public:
-  TElementObject(TSnapshot& Snapshot, std::uint32_t Index) : FSnapshot(&Snapshot), FIndex(Index) {}
-  Variant GetProperty(std::u16string_view Name) override;
+  TSnapshotEntry(TSnapshot& Snapshot, std::uint32_t Index) : FSnapshot(&Snapshot), FIndex(Index) {}
   Variant CallMethod(std::u16string_view Name, std::span<const Variant>) override {
     RaiseMemberNotFound(Name);
   }
+
+protected:
+  TSnapshot* FSnapshot;
+  std::uint32_t FIndex;
+};
+
+class TElementObject : public TSnapshotEntry {
+public:
+  using TSnapshotEntry::TSnapshotEntry;
+  Variant GetProperty(std::u16string_view Name) override;
 
 private:
   const TElement& Element() const;
   Variant Extra(std::uint32_t Offset) const;
   Variant Href() const;
-  TSnapshot* FSnapshot;
-  std::uint32_t FIndex;
 };
 
 // Elements in document order: a run of the element table, or a list of element indexes.
@@ -546,13 +554,10 @@ Variant TElementObject::GetProperty(std::u16string_view Name) {
   RaiseMemberNotFound(Name);
 }
 
-class TDocumentObject : public IDispatch {
+class TDocumentObject : public TSnapshotEntry {
 public:
-  TDocumentObject(TSnapshot& Snapshot, std::uint32_t Index) : FSnapshot(&Snapshot), FIndex(Index) {}
+  using TSnapshotEntry::TSnapshotEntry;
   Variant GetProperty(std::u16string_view Name) override;
-  Variant CallMethod(std::u16string_view Name, std::span<const Variant>) override {
-    RaiseMemberNotFound(Name);
-  }
 
 private:
   Variant FileSize() const {
@@ -564,13 +569,11 @@ private:
     const std::string Decimal = std::to_string(*FSnapshot->FileSize);
     return std::u16string(Decimal.begin(), Decimal.end());
   }
-  TSnapshot* FSnapshot;
-  std::uint32_t FIndex;
 };
 
-class TFrameWindow : public IDispatch {
+class TFrameWindow : public TSnapshotEntry {
 public:
-  TFrameWindow(TSnapshot& Snapshot, std::uint32_t Index) : FSnapshot(&Snapshot), FIndex(Index) {}
+  using TSnapshotEntry::TSnapshotEntry;
   Variant GetProperty(std::u16string_view Name) override {
     const TFrame& F = FSnapshot->Frames[FIndex];
     if (SameName(Name, u"name"))
@@ -582,13 +585,6 @@ public:
     }
     RaiseMemberNotFound(Name);
   }
-  Variant CallMethod(std::u16string_view Name, std::span<const Variant>) override {
-    RaiseMemberNotFound(Name);
-  }
-
-private:
-  TSnapshot* FSnapshot;
-  std::uint32_t FIndex;
 };
 
 class TFrameCollection : public IDispatch {
