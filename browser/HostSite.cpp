@@ -26,6 +26,23 @@ template <typename F> bool RaiseEvent(F&& Handler) {
   }
 }
 
+// A host call that hands back an interface through ppOut, answered by Handler(Out, Done): with
+// no handler, or when the handler raises, the call answers Default and hands back none.
+template <typename F>
+HRESULT RaiseForInterface(bool HasHandler, IUnknown** ppOut, HRESULT Default, F&& Handler) {
+  IUnknown* Unused = nullptr;
+  IUnknown*& Out = ppOut != nullptr ? *ppOut : Unused;
+  Out = nullptr;
+  if (!HasHandler)
+    return Default;
+  HRESULT Done = Default;
+  if (!RaiseEvent([&] { Handler(Out, Done); })) {
+    Out = nullptr;
+    return Default;
+  }
+  return Done;
+}
+
 struct TFlagOf {
   TDownLoadControlElement Element;
   std::uint32_t Flag;
@@ -185,18 +202,10 @@ HRESULT TUIWebBrowser::THostSite::TranslateAccelerator(const TMsg* lpMsg, const 
 }
 
 HRESULT TUIWebBrowser::THostSite::GetDropTarget(IUnknown* pDropTarget, IUnknown** ppDropTarget) {
-  IUnknown* Unused = nullptr;
-  IUnknown*& Out = ppDropTarget != nullptr ? *ppDropTarget : Unused;
-  Out = nullptr;
   TUIWebBrowser& C = FControl;
-  if (!C.onUIGetDropTarget)
-    return S_OK;
-  HRESULT Done = S_OK;
-  if (!RaiseEvent([&] { C.onUIGetDropTarget(&C, pDropTarget, Out, Done); })) {
-    Out = nullptr;
-    return S_OK;
-  }
-  return Done;
+  return RaiseForInterface(
+      static_cast<bool>(C.onUIGetDropTarget), ppDropTarget, S_OK,
+      [&](IUnknown*& Out, HRESULT& Done) { C.onUIGetDropTarget(&C, pDropTarget, Out, Done); });
 }
 
 HRESULT TUIWebBrowser::THostSite::GetExternal(DispatchPtr* ppDispatch) {
@@ -230,18 +239,10 @@ HRESULT TUIWebBrowser::THostSite::TranslateUrl(std::uint32_t dwTranslate,
 }
 
 HRESULT TUIWebBrowser::THostSite::FilterDataObject(IUnknown* pDO, IUnknown** ppDORet) {
-  IUnknown* Unused = nullptr;
-  IUnknown*& Out = ppDORet != nullptr ? *ppDORet : Unused;
-  Out = nullptr;
   TUIWebBrowser& C = FControl;
-  if (!C.onUIFilterDataObject)
-    return S_FALSE;
-  HRESULT Done = S_FALSE;
-  if (!RaiseEvent([&] { C.onUIFilterDataObject(&C, pDO, Out, Done); })) {
-    Out = nullptr;
-    return S_FALSE;
-  }
-  return Done;
+  return RaiseForInterface(
+      static_cast<bool>(C.onUIFilterDataObject), ppDORet, S_FALSE,
+      [&](IUnknown*& Out, HRESULT& Done) { C.onUIFilterDataObject(&C, pDO, Out, Done); });
 }
 
 HRESULT TUIWebBrowser::THostSite::ShowMessage(std::uint32_t hwnd, const std::u16string& lpstrText,
