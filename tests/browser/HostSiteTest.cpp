@@ -110,6 +110,16 @@ protected:
     ASSERT_NE(Ambient, nullptr);
   }
   void TearDown() override { Control.reset(); }
+  // The handlers that answer through Done or an output.
+  void ConnectAnsweringHandlers() {
+    TUIWebBrowser& C = *Control;
+    C.onUIGetDropTarget = TUIWebBrowserGetDropTarget::Of<&THandlers::GetDropTarget>(&H);
+    C.onUIFilterDataObject = TUIWebBrowserFilterDataObject::Of<&THandlers::FilterDataObject>(&H);
+    C.onUIGetExternal = TUIWebBrowserGetExternal::Of<&THandlers::GetExternal>(&H);
+    C.OnUITranslateUrl = TUIWebBrowserTranslateUrl::Of<&THandlers::TranslateUrl>(&H);
+    C.onUIShowMessage = TUIWebBrowserShowMessage::Of<&THandlers::ShowMessage>(&H);
+    C.onUIShowHelp = TUIWebBrowserShowHelp::Of<&THandlers::ShowHelp>(&H);
+  }
 
   Gtk::Window Window;
   std::shared_ptr<TFakeEngine> Engine;
@@ -276,12 +286,7 @@ TEST_F(HostSite, OutputsClearedAndStatusesWithoutHandlers) {
 
 TEST_F(HostSite, HandlersAnswerThroughDoneAndOutputs) {
   TUIWebBrowser& C = *Control;
-  C.onUIGetDropTarget = TUIWebBrowserGetDropTarget::Of<&THandlers::GetDropTarget>(&H);
-  C.onUIFilterDataObject = TUIWebBrowserFilterDataObject::Of<&THandlers::FilterDataObject>(&H);
-  C.onUIGetExternal = TUIWebBrowserGetExternal::Of<&THandlers::GetExternal>(&H);
-  C.OnUITranslateUrl = TUIWebBrowserTranslateUrl::Of<&THandlers::TranslateUrl>(&H);
-  C.onUIShowMessage = TUIWebBrowserShowMessage::Of<&THandlers::ShowMessage>(&H);
-  C.onUIShowHelp = TUIWebBrowserShowHelp::Of<&THandlers::ShowHelp>(&H);
+  ConnectAnsweringHandlers();
   H.Done = static_cast<HRESULT>(0x80001234);
   H.Out = &Dummy;
   H.External = std::make_shared<TFakeDocument>(u"", u"");
@@ -311,12 +316,7 @@ TEST_F(HostSite, ARaisingHandlerGoesToTheErrorReportAndTheMethodAnswersAsWithout
   TUIWebBrowser& C = *Control;
   C.OnUIShowContextMenu = TUIWebBrowserShowContextMenu::Of<&THandlers::ContextMenu>(&H);
   C.onUITranslateAccelerator = TUIWebBrowserTranslateAccelerator::Of<&THandlers::Accelerator>(&H);
-  C.onUIGetDropTarget = TUIWebBrowserGetDropTarget::Of<&THandlers::GetDropTarget>(&H);
-  C.onUIFilterDataObject = TUIWebBrowserFilterDataObject::Of<&THandlers::FilterDataObject>(&H);
-  C.onUIGetExternal = TUIWebBrowserGetExternal::Of<&THandlers::GetExternal>(&H);
-  C.OnUITranslateUrl = TUIWebBrowserTranslateUrl::Of<&THandlers::TranslateUrl>(&H);
-  C.onUIShowMessage = TUIWebBrowserShowMessage::Of<&THandlers::ShowMessage>(&H);
-  C.onUIShowHelp = TUIWebBrowserShowHelp::Of<&THandlers::ShowHelp>(&H);
+  ConnectAnsweringHandlers();
   C.onUIGetHostInfo = TUIWebBrowserGetHostInfo::Of<&THandlers::HostInfo>(&H);
   H.Throw = true;
   H.Done = S_OK;
