@@ -267,20 +267,18 @@ int AnalysisFigures() {
 
   Clock::time_point Start, TreeDrawn, MemoDrawn, Idle;
   bool Armed = false;
-  Form.TreeView1.View().signal_draw().connect(
-      [&](const Cairo::RefPtr<Cairo::Context>&) {
-        if (Armed && TreeDrawn == Clock::time_point())
-          TreeDrawn = Clock::now();
-        return false;
-      },
-      false);
-  Form.Memo1.View().signal_draw().connect(
-      [&](const Cairo::RefPtr<Cairo::Context>&) {
-        if (Armed && MemoDrawn == Clock::time_point())
-          MemoDrawn = Clock::now();
-        return false;
-      },
-      false);
+  // Notes when Widget first draws after the command is armed.
+  const auto MarkFirstDraw = [&Armed](Gtk::Widget& Widget, Clock::time_point& At) {
+    Widget.signal_draw().connect(
+        [&Armed, &At](const Cairo::RefPtr<Cairo::Context>&) {
+          if (Armed && At == Clock::time_point())
+            At = Clock::now();
+          return false;
+        },
+        false);
+  };
+  MarkFirstDraw(Form.TreeView1.View(), TreeDrawn);
+  MarkFirstDraw(Form.Memo1.View(), MemoDrawn);
   // A tick every 10 ms at input priority shows how long the window could not answer.
   double WorstGap = 0;
   auto LastTick = Clock::now();
