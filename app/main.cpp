@@ -1,5 +1,5 @@
 #include "app/Umain.h"
-#include "engine/WebKitEngine.h"
+#include "engine/EngineFactory.h"
 
 #include <glibmm/miscutils.h>
 #include <gtk/gtk.h>

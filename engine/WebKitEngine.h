@@ -2,6 +2,7 @@
 
 #include "browser/HostUI.h"
 #include "browser/WebBrowserEngine.h"
+#include "engine/EngineFactory.h"
 
 #include <memory>
 #include <string>
@@ -137,8 +138,5 @@ private:
     bool Resizable = true;
   } FProps;
 };
-
-// The factory app/ and tools/ hand to the browser control.
-TEngineFactory WebKitEngineFactory();
 
 } // namespace Quorvel
