@@ -60,41 +60,55 @@ TForm1::~TForm1() {
 }
 
 void TForm1::CreateActions() {
-  const std::string File = "ファイル(&F)";
-  const std::string Operation = "操作(&O)";
-  auto& L = ActionList1;
-  A_EXIT = &L.Add("A_EXIT", "終了(&X)", -1, 16472, File, "終了|アプリケーションを終了します",
-                  Handler<&TForm1::A_EXITExecute>(this));
-  A_Quit = &L.Add("A_Quit", "このタブを閉じる(&Q)", 10, 16465, File,
-                  "タブを閉じる|アクティブなタブを閉じる", Handler<&TForm1::A_QuitExecute>(this));
-  A_AddNew = &L.Add("A_AddNew", "新しいウィンドウ(&A)", 0, 16449, File,
-                    "タブ追加|新しいタブブラウザを追加", Handler<&TForm1::A_AddNewExecute>(this));
-  A_Back = &L.Add("A_Back", "戻る(&B)", 5, 0, Operation, "戻る|戻る",
-                  Handler<&TForm1::A_BackExecute>(this));
-  A_Go =
-      &L.Add("A_Go", "進む(&G)", 4, 0, Operation, "進む|進む", Handler<&TForm1::A_GoExecute>(this));
-  A_Stop = &L.Add("A_Stop", "中止(&S)", 6, 0, Operation, "中止|中止",
-                  Handler<&TForm1::A_StopExecute>(this));
-  A_Refresh = &L.Add("A_Refresh", "更新(&R)", 7, 0, Operation, "更新|更新",
-                     Handler<&TForm1::A_RefreshExecute>(this));
-  A_ADDF = &L.Add("A_ADDF", "お気に入りに追加(&F)", -1, 0, Operation, "",
-                  Handler<&TForm1::A_ADDFExecute>(this));
-  A_Save = &L.Add("A_Save", "名前をつけて保存(&S)", 1, 0, File, "名前をつけて保存|名前をつけて保存",
-                  Handler<&TForm1::A_SaveExecute>(this));
-  A_Print = &L.Add("A_Print", "印刷(&P)", 3, 0, File, "印刷|印刷する",
-                   Handler<&TForm1::A_PrintExecute>(this));
-  A_USetting = &L.Add("A_USetting", "ページ設定(&U)", -1, 0, File, "印刷設定|印刷設定",
-                      Handler<&TForm1::A_USettingExecute>(this));
-  A_PreView = &L.Add("A_PreView", "印刷プレビュー(&V)", 2, 0, File, "プレビュー|印刷プレビュー",
-                     Handler<&TForm1::A_PreViewExecute>(this));
-  A_Analyze = &L.Add("A_Analyze", "分析(&L)", 8, 0, Operation, "分析|分析",
-                     Handler<&TForm1::A_AnalyzeExecute>(this));
-  A_Favorite = &L.Add("A_Favorite", "お気に入り(&F)", 9, 0, Operation, "お気に入り|お気に入り",
-                      Handler<&TForm1::A_FavoriteExecute>(this));
-  A_AddFavorite = &L.Add("A_AddFavorite", "お気に入りに追加(&A)", -1, 0, Operation, "",
-                         Handler<&TForm1::A_AddFavoriteExecute>(this));
-  A_Serch =
-      &L.Add("A_Serch", "検索(&C)", -1, 0, Operation, "", Handler<&TForm1::A_SerchExecute>(this));
+  struct TActionRow {
+    TAction* TForm1::*Field;
+    const char* Name;
+    const char* Caption;
+    int ImageIndex;
+    std::uint16_t ShortCut;
+    const char* Category;
+    const char* Hint;
+    TNotifyEvent (*Handler)(TForm1*);
+  };
+  static constexpr char File[] = "ファイル(&F)";
+  static constexpr char Operation[] = "操作(&O)";
+  static constexpr TActionRow Rows[] = {
+      {&TForm1::A_EXIT, "A_EXIT", "終了(&X)", -1, ShortCut({ssCtrl}, 'X'), File,
+       "終了|アプリケーションを終了します", &Handler<&TForm1::A_EXITExecute>},
+      {&TForm1::A_Quit, "A_Quit", "このタブを閉じる(&Q)", 10, ShortCut({ssCtrl}, 'Q'), File,
+       "タブを閉じる|アクティブなタブを閉じる", &Handler<&TForm1::A_QuitExecute>},
+      {&TForm1::A_AddNew, "A_AddNew", "新しいウィンドウ(&A)", 0, ShortCut({ssCtrl}, 'A'), File,
+       "タブ追加|新しいタブブラウザを追加", &Handler<&TForm1::A_AddNewExecute>},
+      {&TForm1::A_Back, "A_Back", "戻る(&B)", 5, 0, Operation, "戻る|戻る",
+       &Handler<&TForm1::A_BackExecute>},
+      {&TForm1::A_Go, "A_Go", "進む(&G)", 4, 0, Operation, "進む|進む",
+       &Handler<&TForm1::A_GoExecute>},
+      {&TForm1::A_Stop, "A_Stop", "中止(&S)", 6, 0, Operation, "中止|中止",
+       &Handler<&TForm1::A_StopExecute>},
+      {&TForm1::A_Refresh, "A_Refresh", "更新(&R)", 7, 0, Operation, "更新|更新",
+       &Handler<&TForm1::A_RefreshExecute>},
+      {&TForm1::A_ADDF, "A_ADDF", "お気に入りに追加(&F)", -1, 0, Operation, "",
+       &Handler<&TForm1::A_ADDFExecute>},
+      {&TForm1::A_Save, "A_Save", "名前をつけて保存(&S)", 1, 0, File,
+       "名前をつけて保存|名前をつけて保存", &Handler<&TForm1::A_SaveExecute>},
+      {&TForm1::A_Print, "A_Print", "印刷(&P)", 3, 0, File, "印刷|印刷する",
+       &Handler<&TForm1::A_PrintExecute>},
+      {&TForm1::A_USetting, "A_USetting", "ページ設定(&U)", -1, 0, File, "印刷設定|印刷設定",
+       &Handler<&TForm1::A_USettingExecute>},
+      {&TForm1::A_PreView, "A_PreView", "印刷プレビュー(&V)", 2, 0, File,
+       "プレビュー|印刷プレビュー", &Handler<&TForm1::A_PreViewExecute>},
+      {&TForm1::A_Analyze, "A_Analyze", "分析(&L)", 8, 0, Operation, "分析|分析",
+       &Handler<&TForm1::A_AnalyzeExecute>},
+      {&TForm1::A_Favorite, "A_Favorite", "お気に入り(&F)", 9, 0, Operation,
+       "お気に入り|お気に入り", &Handler<&TForm1::A_FavoriteExecute>},
+      {&TForm1::A_AddFavorite, "A_AddFavorite", "お気に入りに追加(&A)", -1, 0, Operation, "",
+       &Handler<&TForm1::A_AddFavoriteExecute>},
+      {&TForm1::A_Serch, "A_Serch", "検索(&C)", -1, 0, Operation, "",
+       &Handler<&TForm1::A_SerchExecute>},
+  };
+  for (const TActionRow& Row : Rows)
+    this->*Row.Field = &ActionList1.Add(Row.Name, Row.Caption, Row.ImageIndex, Row.ShortCut,
+                                        Row.Category, Row.Hint, Row.Handler(this));
 }
 
 void TForm1::CreateMenus() {

@@ -2,6 +2,7 @@
 
 #include "platform/Control.h"
 #include "platform/ImageList.h"
+#include "platform/ShiftState.h"
 
 #include <gtkmm/accelgroup.h>
 #include <gtkmm/menuitem.h>
@@ -47,6 +48,18 @@ private:
   const TImageList* FImages;
   std::vector<std::unique_ptr<TAction>> FActions;
 };
+
+// The shortcut of a key with modifiers, e.g. ShortCut({ssCtrl}, 'X') for Ctrl+X.
+constexpr std::uint16_t ShortCut(TShiftState Shift, char Key) {
+  unsigned Bits = static_cast<unsigned char>(Key);
+  if (Shift.Contains(ssShift))
+    Bits |= 0x2000u;
+  if (Shift.Contains(ssCtrl))
+    Bits |= 0x4000u;
+  if (Shift.Contains(ssAlt))
+    Bits |= 0x8000u;
+  return static_cast<std::uint16_t>(Bits);
+}
 
 // The caption in GTK's mnemonic form: "&" becomes "_", a literal "_" is doubled.
 std::string MnemonicOf(const std::string& Caption);

@@ -43,9 +43,9 @@ std::string StatusText(HRESULT Status) {
   default:
     break;
   }
-  char Code[16];
-  std::snprintf(Code, sizeof Code, "%08X", static_cast<unsigned>(Status));
-  return std::string("OLE エラー ") + Code;
+  char Text[32];
+  std::snprintf(Text, sizeof Text, "エラー 0x%08X", static_cast<unsigned>(Status));
+  return Text;
 }
 
 } // namespace Quorvel

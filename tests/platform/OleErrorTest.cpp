@@ -19,7 +19,7 @@ TEST(OleCheck, PassesSuccessAndRaisesFailure) {
 
 TEST(EOleError, WithoutTextShowsTheStatusText) {
   EXPECT_EQ(std::string(EOleError(E_NOTIMPL, {}).what()), StatusText(E_NOTIMPL));
-  EXPECT_EQ(StatusText(static_cast<HRESULT>(0x80001234)), "OLE エラー 80001234");
+  EXPECT_EQ(StatusText(static_cast<HRESULT>(0x80001234)), "エラー 0x80001234");
 }
 
 } // namespace
