@@ -24,8 +24,6 @@ public:
 
 private:
   void Deliver(DISPID DispID, std::span<Variant> P);
-  void DeliverNavigation(DISPID DispID, std::span<Variant> P);
-  void DeliverWindowFeature(DISPID DispID, bool Value);
   TUIWebBrowser& FControl;
 };
 
@@ -36,111 +34,72 @@ template <typename Event, typename... Args> void RaiseIf(const Event& E, Args&&.
     E(std::forward<Args>(A)...);
 }
 
-// The parameter count each event carries; an event with fewer is not delivered.
-std::size_t ParamCount(DISPID DispID) {
-  switch (DispID) {
-  case DISPID_STATUSTEXTCHANGE:
-  case DISPID_PROPERTYCHANGE:
-  case DISPID_TITLECHANGE:
-  case DISPID_ONVISIBLE:
-  case DISPID_ONTOOLBAR:
-  case DISPID_ONMENUBAR:
-  case DISPID_ONSTATUSBAR:
-  case DISPID_ONFULLSCREEN:
-  case DISPID_ONTHEATERMODE:
-    return 1;
-  case DISPID_COMMANDSTATECHANGE:
-  case DISPID_PROGRESSCHANGE:
-  case DISPID_NEWWINDOW2:
-  case DISPID_NAVIGATECOMPLETE2:
-  case DISPID_DOCUMENTCOMPLETE:
-    return 2;
-  case DISPID_BEFORENAVIGATE2:
-    return 7;
-  default:
-    return 0;
-  }
+void BeforeNavigate2(TUIWebBrowser& C, std::span<Variant> P) {
+  if (!C.OnBeforeNavigate2)
+    return;
+  bool Cancel = P[6].AsBoolean();
+  C.OnBeforeNavigate2(&C, P[0].AsDispatch(), P[1], P[2], P[3], P[4], P[5], Cancel);
+  P[6] = Variant(Cancel);
 }
+
+void NewWindow2(TUIWebBrowser& C, std::span<Variant> P) {
+  if (!C.OnNewWindow2)
+    return;
+  DispatchPtr ppDisp = P[0].AsDispatch();
+  bool Cancel = P[1].AsBoolean();
+  C.OnNewWindow2(&C, ppDisp, Cancel);
+  P[0] = Variant(std::move(ppDisp));
+  P[1] = Variant(Cancel);
+}
+
+using TDeliver = void (*)(TUIWebBrowser& C, std::span<Variant> P);
+
+// Each engine event the control publishes: its dispatch id, the parameters it carries (an
+// event that comes with fewer is not delivered) and how they reach the published event.
+struct TEventRow {
+  DISPID DispID;
+  std::size_t ParamCount;
+  TDeliver Deliver;
+};
+
+using P = std::span<Variant>;
+using C = TUIWebBrowser;
+
+const TEventRow EventTable[] = {
+    {DISPID_STATUSTEXTCHANGE, 1,
+     [](C& B, P A) { RaiseIf(B.OnStatusTextChange, &B, A[0].AsString()); }},
+    {DISPID_DOWNLOADCOMPLETE, 0, [](C& B, P) { RaiseIf(B.OnDownloadComplete, &B); }},
+    {DISPID_COMMANDSTATECHANGE, 2,
+     [](C& B, P A) { RaiseIf(B.OnCommandStateChange, &B, A[0].AsInteger(), A[1].AsBoolean()); }},
+    {DISPID_DOWNLOADBEGIN, 0, [](C& B, P) { RaiseIf(B.OnDownloadBegin, &B); }},
+    {DISPID_PROGRESSCHANGE, 2,
+     [](C& B, P A) { RaiseIf(B.OnProgressChange, &B, A[0].AsInteger(), A[1].AsInteger()); }},
+    {DISPID_PROPERTYCHANGE, 1, [](C& B, P A) { RaiseIf(B.OnPropertyChange, &B, A[0].AsString()); }},
+    {DISPID_TITLECHANGE, 1, [](C& B, P A) { RaiseIf(B.OnTitleChange, &B, A[0].AsString()); }},
+    {DISPID_ONQUIT, 0, [](C& B, P) { RaiseIf(B.OnQuit, &B); }},
+    {DISPID_ONVISIBLE, 1, [](C& B, P A) { RaiseIf(B.OnVisible, &B, A[0].AsBoolean()); }},
+    {DISPID_ONTOOLBAR, 1, [](C& B, P A) { RaiseIf(B.OnToolBar, &B, A[0].AsBoolean()); }},
+    {DISPID_ONMENUBAR, 1, [](C& B, P A) { RaiseIf(B.OnMenuBar, &B, A[0].AsBoolean()); }},
+    {DISPID_ONSTATUSBAR, 1, [](C& B, P A) { RaiseIf(B.OnStatusBar, &B, A[0].AsBoolean()); }},
+    {DISPID_ONFULLSCREEN, 1, [](C& B, P A) { RaiseIf(B.OnFullScreen, &B, A[0].AsBoolean()); }},
+    {DISPID_ONTHEATERMODE, 1, [](C& B, P A) { RaiseIf(B.OnTheaterMode, &B, A[0].AsBoolean()); }},
+    {DISPID_BEFORENAVIGATE2, 7, &BeforeNavigate2},
+    {DISPID_NEWWINDOW2, 2, &NewWindow2},
+    {DISPID_NAVIGATECOMPLETE2, 2,
+     [](C& B, P A) { RaiseIf(B.OnNavigateComplete2, &B, A[0].AsDispatch(), A[1]); }},
+    {DISPID_DOCUMENTCOMPLETE, 2,
+     [](C& B, P A) { RaiseIf(B.OnDocumentComplete, &B, A[0].AsDispatch(), A[1]); }},
+};
 
 } // namespace
 
-void TUIWebBrowser::TEventSink::Deliver(DISPID DispID, std::span<Variant> P) {
-  if (P.size() < ParamCount(DispID))
-    return;
-  TUIWebBrowser& C = FControl;
-  switch (DispID) {
-  case DISPID_STATUSTEXTCHANGE:
-    return RaiseIf(C.OnStatusTextChange, &C, P[0].AsString());
-  case DISPID_DOWNLOADCOMPLETE:
-    return RaiseIf(C.OnDownloadComplete, &C);
-  case DISPID_COMMANDSTATECHANGE:
-    return RaiseIf(C.OnCommandStateChange, &C, P[0].AsInteger(), P[1].AsBoolean());
-  case DISPID_DOWNLOADBEGIN:
-    return RaiseIf(C.OnDownloadBegin, &C);
-  case DISPID_PROGRESSCHANGE:
-    return RaiseIf(C.OnProgressChange, &C, P[0].AsInteger(), P[1].AsInteger());
-  case DISPID_PROPERTYCHANGE:
-    return RaiseIf(C.OnPropertyChange, &C, P[0].AsString());
-  case DISPID_TITLECHANGE:
-    return RaiseIf(C.OnTitleChange, &C, P[0].AsString());
-  case DISPID_ONQUIT:
-    return RaiseIf(C.OnQuit, &C);
-  case DISPID_ONVISIBLE:
-  case DISPID_ONTOOLBAR:
-  case DISPID_ONMENUBAR:
-  case DISPID_ONSTATUSBAR:
-  case DISPID_ONFULLSCREEN:
-  case DISPID_ONTHEATERMODE:
-    return DeliverWindowFeature(DispID, P[0].AsBoolean());
-  default:
-    return DeliverNavigation(DispID, P);
-  }
-}
-
-void TUIWebBrowser::TEventSink::DeliverNavigation(DISPID DispID, std::span<Variant> P) {
-  TUIWebBrowser& C = FControl;
-  switch (DispID) {
-  case DISPID_BEFORENAVIGATE2:
-    if (C.OnBeforeNavigate2) {
-      bool Cancel = P[6].AsBoolean();
-      C.OnBeforeNavigate2(&C, P[0].AsDispatch(), P[1], P[2], P[3], P[4], P[5], Cancel);
-      P[6] = Variant(Cancel);
+void TUIWebBrowser::TEventSink::Deliver(DISPID DispID, std::span<Variant> Params) {
+  for (const TEventRow& Row : EventTable)
+    if (Row.DispID == DispID) {
+      if (Params.size() >= Row.ParamCount)
+        Row.Deliver(FControl, Params);
+      return;
     }
-    return;
-  case DISPID_NEWWINDOW2:
-    if (C.OnNewWindow2) {
-      DispatchPtr ppDisp = P[0].AsDispatch();
-      bool Cancel = P[1].AsBoolean();
-      C.OnNewWindow2(&C, ppDisp, Cancel);
-      P[0] = Variant(std::move(ppDisp));
-      P[1] = Variant(Cancel);
-    }
-    return;
-  case DISPID_NAVIGATECOMPLETE2:
-    return RaiseIf(C.OnNavigateComplete2, &C, P[0].AsDispatch(), P[1]);
-  case DISPID_DOCUMENTCOMPLETE:
-    return RaiseIf(C.OnDocumentComplete, &C, P[0].AsDispatch(), P[1]);
-  default:
-    return;
-  }
-}
-
-void TUIWebBrowser::TEventSink::DeliverWindowFeature(DISPID DispID, bool Value) {
-  TUIWebBrowser& C = FControl;
-  switch (DispID) {
-  case DISPID_ONVISIBLE:
-    return RaiseIf(C.OnVisible, &C, Value);
-  case DISPID_ONTOOLBAR:
-    return RaiseIf(C.OnToolBar, &C, Value);
-  case DISPID_ONMENUBAR:
-    return RaiseIf(C.OnMenuBar, &C, Value);
-  case DISPID_ONSTATUSBAR:
-    return RaiseIf(C.OnStatusBar, &C, Value);
-  case DISPID_ONFULLSCREEN:
-    return RaiseIf(C.OnFullScreen, &C, Value);
-  default:
-    return RaiseIf(C.OnTheaterMode, &C, Value);
-  }
 }
 
 namespace {
