@@ -1,5 +1,6 @@
 #include "app/Umain.h"
 
+#include "platform/DestroyWatch.h"
 #include "platform/WideString.h"
 
 #include <glibmm/main.h>
@@ -7,29 +8,6 @@
 namespace Quorvel {
 
 namespace {
-
-// Notices the destruction of a control while a wait runs inside the main loop.
-class TControlWatch {
-public:
-  explicit TControlWatch(Gtk::Widget& Control) : FControl(Control) {
-    FControl.add_destroy_notify_callback(this, &TControlWatch::Gone);
-  }
-  ~TControlWatch() {
-    if (!FGone)
-      FControl.remove_destroy_notify_callback(this);
-  }
-  TControlWatch(const TControlWatch&) = delete;
-  TControlWatch& operator=(const TControlWatch&) = delete;
-  bool ControlGone() const { return FGone; }
-
-private:
-  static void* Gone(void* Data) {
-    static_cast<TControlWatch*>(Data)->FGone = true;
-    return nullptr;
-  }
-  Gtk::Widget& FControl;
-  bool FGone = false;
-};
 
 // Handles what is pending, then waits a little for more, so a wait loop does not spin.
 void ProcessMessagesAndWait() {
@@ -114,10 +92,10 @@ void TForm1::WBNewWindow(TObject*, DispatchPtr& ppDisp, bool&) {
   TUIWebBrowser* Browser = AddBrowserTab();
   MyPC.SetActivePage(PageOf(*Browser));
   // Other handlers run inside this wait and may close the new tab, or the window.
-  TControlWatch Watch(*Browser);
-  while (!Watch.ControlGone() && Browser->Busy())
+  TDestroyWatch Watch(*Browser);
+  while (!Watch.Gone() && Browser->Busy())
     ProcessMessagesAndWait();
-  if (Watch.ControlGone()) {
+  if (Watch.Gone()) {
     ppDisp = nullptr;
     return;
   }

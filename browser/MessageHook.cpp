@@ -1,5 +1,7 @@
 #include "browser/MessageHook.h"
 
+#include "platform/DestroyWatch.h"
+
 #include <gtkmm/widget.h>
 
 #include <algorithm>
@@ -8,30 +10,6 @@
 namespace Quorvel {
 
 namespace {
-
-// Notices the destruction of a message's target while a handler runs.
-class TTargetWatch {
-public:
-  explicit TTargetWatch(Gtk::Widget* Target) : FTarget(Target) {
-    if (FTarget != nullptr)
-      FTarget->add_destroy_notify_callback(this, &TTargetWatch::Gone);
-  }
-  ~TTargetWatch() {
-    if (FTarget != nullptr && !FGone)
-      FTarget->remove_destroy_notify_callback(this);
-  }
-  TTargetWatch(const TTargetWatch&) = delete;
-  TTargetWatch& operator=(const TTargetWatch&) = delete;
-  bool TargetGone() const { return FGone; }
-
-private:
-  static void* Gone(void* Data) {
-    static_cast<TTargetWatch*>(Data)->FGone = true;
-    return nullptr;
-  }
-  Gtk::Widget* FTarget;
-  bool FGone = false;
-};
 
 // Owns the unit's hook; made after the application object, so it goes first at exit and
 // can still clear the application's handler.
@@ -65,10 +43,10 @@ void THookApplicationMessage::RemoveMessageHandler(THandler Handler) {
 
 void THookApplicationMessage::ApplicationMessage(TMsg& Msg, bool& Handled) {
   if (FEarlier) {
-    TTargetWatch Watch(Msg.hwnd);
+    TDestroyWatch Watch(Msg.hwnd);
     FEarlier(Msg, Handled);
     // A handler that closed the target's tab leaves nothing to route it to.
-    if (Watch.TargetGone())
+    if (Watch.Gone())
       Msg.hwnd = nullptr;
   }
   // The list is read anew at each step: a handler may remove entries, its own included.

@@ -1,5 +1,7 @@
 #include "platform/Application.h"
 
+#include "platform/DestroyWatch.h"
+
 #include <gdk/gdkkeysyms.h>
 #include <glibmm/exceptionhandler.h>
 #include <gtk/gtk.h>
@@ -10,24 +12,10 @@
 namespace Quorvel {
 
 struct TApplication::TPosted {
+  explicit TPosted(const TMsg& M) : Msg(M), Target(M.hwnd) {}
   TMsg Msg;
-  Gtk::Widget* Watched = nullptr;
-  bool Dropped = false;
-  // Watches the target: a destroyed control receives nothing more.
-  void Watch() {
-    Watched = Msg.hwnd;
-    if (Watched != nullptr)
-      Watched->add_destroy_notify_callback(this, &TPosted::TargetGone);
-  }
-  void Unwatch() {
-    if (Watched != nullptr && !Dropped)
-      Watched->remove_destroy_notify_callback(this);
-    Watched = nullptr;
-  }
-  static void* TargetGone(void* Data) {
-    static_cast<TPosted*>(Data)->Dropped = true;
-    return nullptr;
-  }
+  // A destroyed control receives nothing more.
+  TDestroyWatch Target;
 };
 
 TApplication::TApplication() = default;
@@ -36,7 +24,7 @@ TApplication::~TApplication() {
   if (FIdleSource != 0)
     g_source_remove(FIdleSource);
   for (auto& P : FPosted)
-    P->Unwatch();
+    P->Target.Release();
   if (FInitialized)
     gdk_event_handler_set([](GdkEvent* Event, void*) { gtk_main_do_event(Event); }, nullptr,
                           nullptr);
@@ -76,9 +64,7 @@ bool TApplication::Filter(TMsg& Msg) {
 
 void TApplication::PostMessage(Gtk::Widget* Target, std::uint32_t Message, std::uintptr_t wParam,
                                std::intptr_t lParam) {
-  auto Posted = std::make_shared<TPosted>();
-  Posted->Msg = TMsg{Target, Message, wParam, lParam, nullptr};
-  Posted->Watch();
+  auto Posted = std::make_shared<TPosted>(TMsg{Target, Message, wParam, lParam, nullptr});
   FPosted.push_back(std::move(Posted));
   if (FIdleSource == 0) {
     FIdleSource = g_idle_add(
@@ -96,10 +82,10 @@ void TApplication::DeliverPosted() {
   while (!FPosted.empty()) {
     auto Posted = FPosted.front();
     FPosted.pop_front();
-    if (Posted->Dropped)
+    if (Posted->Target.Gone())
       continue;
-    const bool Deliver = Filter(Posted->Msg) && !Posted->Dropped;
-    Posted->Unwatch();
+    const bool Deliver = Filter(Posted->Msg) && !Posted->Target.Gone();
+    Posted->Target.Release();
     if (!Deliver)
       continue;
     if (auto* Target = dynamic_cast<TMessageTarget*>(Posted->Msg.hwnd))
@@ -141,7 +127,9 @@ void TApplication::HandleException(const std::exception& E) {
 
 namespace {
 
-Gtk::Widget* WidgetOf(GtkWidget* W) { return W != nullptr ? Glib::wrap(W) : nullptr; }
+Gtk::Widget* WidgetOf(GtkWidget* W) {
+  return W != nullptr ? Glib::wrap(W) : nullptr;
+}
 
 // Keyboard messages go to the focus control of the window the key arrived at.
 Gtk::Widget* KeyTarget(GdkEvent* Event) {
