@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
-namespace Quorvel::Test {
+using namespace Quorvel;
+using namespace QuorvelTest;
+
 namespace {
 
 class RunAnalysisTest : public testing::Test {
@@ -62,4 +64,3 @@ TEST_F(RunAnalysisTest, TwiceGivesTheSame) {
 }
 
 } // namespace
-} // namespace Quorvel::Test

@@ -2,6 +2,7 @@
 #include "platform/OleError.h"
 #include "platform/WideString.h"
 #include "tests/analysis/ReportMatchers.h"
+#include "tests/support/CaseName.h"
 #include "tests/support/TestDocument.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,9 @@
 #include <algorithm>
 #include <optional>
 
-namespace Quorvel::Test {
+using namespace Quorvel;
+using namespace QuorvelTest;
+
 namespace {
 
 using TLines = std::vector<std::string>;
@@ -152,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
                     TMetaCase{"EquivOnly", u"expires", u"", u"", "expires"},
                     TMetaCase{"NotTrimmed", u" a ", u"", u"\tc", " a  \tc"},
                     TMetaCase{"AllEmpty", u"", u"", u"", std::nullopt}),
-    [](const auto& Info) { return std::string(Info.param.Name); });
+    CaseName);
 
 TEST(WritePageReport, NoMetaElementsGiveTheSpaceLineDirectly) {
   TTestDocument Doc;
@@ -186,7 +189,7 @@ INSTANTIATE_TEST_SUITE_P(
                               std::string(99, 'x') + "\u3000"},
                     THeadCase{"SplitPair", std::u16string(99, u'x') + u"\U0001F600",
                               std::string(99, 'x') + "?"}),
-    [](const auto& Info) { return std::string(Info.param.Name); });
+    CaseName);
 
 TEST(WritePageReport, LinkSection) {
   TTestDocument Doc;
@@ -291,7 +294,7 @@ INSTANTIATE_TEST_SUITE_P(
                     TCleanCase{"LoneSurrogateBecomesDefault", u"x\xdc00 y", u"x?y"},
                     TCleanCase{"HalvesAcrossABlankStayApart", u"\xd800 \xdc00", u"??"},
                     TCleanCase{"HighSurrogateAtTheEnd", u"a\xd800", u"a?"}),
-    [](const auto& Info) { return std::string(Info.param.Name); });
+    CaseName);
 
 TEST(GetCleanBodyText, RaisesWhenTheBodyCannotBeRead) {
   TTestDocument NoBody;
@@ -306,4 +309,3 @@ TEST(GetCleanBodyText, RaisesWhenTheBodyCannotBeRead) {
 }
 
 } // namespace
-} // namespace Quorvel::Test

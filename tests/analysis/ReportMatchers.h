@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace Quorvel::Test {
+namespace QuorvelTest {
 
 // Compares line lists and names the first line that differs.
 inline testing::AssertionResult SameLines(const std::vector<std::string>& Actual,
@@ -23,4 +23,4 @@ inline testing::AssertionResult SameLines(const std::vector<std::string>& Actual
   return testing::AssertionSuccess();
 }
 
-} // namespace Quorvel::Test
+} // namespace QuorvelTest

@@ -4,11 +4,14 @@
 #include "platform/StrUtils.h"
 #include "platform/WideString.h"
 #include "tests/analysis/ReportMatchers.h"
+#include "tests/support/CaseName.h"
 #include "tests/support/TestDocument.h"
 
 #include <gtest/gtest.h>
 
-namespace Quorvel::Test {
+using namespace Quorvel;
+using namespace QuorvelTest;
+
 namespace {
 
 using TLines = std::vector<std::string>;
@@ -47,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    "<DIV>name= n :id=\u3000:class=a b"},
                     TAttributeCase{"Breaks", u"a\r\nb", u"c\rd\ne", u"\n\r\n",
                                    "<DIV>name=a b:id=c d e:class=  "}),
-    [](const auto& Info) { return std::string(Info.param.Name); });
+    CaseName);
 
 TEST(BuildTagTree, FailingAttributeReadsLeaveThePartOut) {
   TTestDocument Doc;
@@ -272,4 +275,3 @@ TEST(BuildTagTree, HundredThousandFramesDeep) {
 }
 
 } // namespace
-} // namespace Quorvel::Test

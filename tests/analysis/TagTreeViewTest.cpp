@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
-namespace Quorvel::Test {
+using namespace Quorvel;
+using namespace QuorvelTest;
+
 namespace {
 
 bool AllExpanded(TTreeView& Tree) {
@@ -47,4 +49,3 @@ TEST(TagTreeView, RefusedFrameDocumentKeepsThePreviousNodes) {
 }
 
 } // namespace
-} // namespace Quorvel::Test

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
-namespace Quorvel::Test {
+using namespace Quorvel;
+using namespace QuorvelTest;
+
 namespace {
 
 TEST(TTestDocument, AnswersTheDocumentModelByNameWithoutCase) {
@@ -90,4 +92,3 @@ TEST(TTestDocument, DeepDocumentBuildsAndGoesAwayWithoutRecursion) {
 }
 
 } // namespace
-} // namespace Quorvel::Test

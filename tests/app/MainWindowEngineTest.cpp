@@ -19,7 +19,7 @@ protected:
     QUORVEL_REQUIRE_DISPLAY();
     Form = std::make_unique<TForm1>(WebKitEngineFactory());
     Form->show();
-    ASSERT_TRUE(WaitUntil([&] { return Loaded(0); }, 20));
+    ASSERT_TRUE(WaitFor([&] { return Loaded(0); }, 20));
   }
   bool Loaded(int Index) {
     TTabSheet* Page = Form->MyPC.Pages(Index);
@@ -29,7 +29,7 @@ protected:
   std::string Address(int Index) { return TForm1::AddressLineOf(*Form->MyPC.Pages(Index))->Text(); }
   void Open(const std::string& Url) {
     Form->ActiveBrowser()->Navigate(Utf8ToUtf16(Url));
-    ASSERT_TRUE(WaitUntil(
+    ASSERT_TRUE(WaitFor(
         [&] {
           return Loaded(Form->MyPC.ActivePageIndex()) &&
                  Form->MyPC.ActivePage()->Caption() == "done";
@@ -76,7 +76,7 @@ TEST_F(MainWindowEngineTest, APageThatOpensAWindowGivesANewActiveTabWithThatPage
   Open(Server.Url("/opener.html"));
   Settle(0.3);
   ClickPage();
-  ASSERT_TRUE(WaitUntil(
+  ASSERT_TRUE(WaitFor(
       [&] { return Form->MyPC.PageCount() == 2 && Form->MyPC.ActivePage()->Caption() == "child"; },
       20));
   EXPECT_EQ(Form->MyPC.ActivePageIndex(), 1);
@@ -89,7 +89,7 @@ TEST_F(MainWindowEngineTest, APageThatClosesItselfRemovesItsTab) {
                               "50)</script>");
   Form->AddBrowserTab()->Navigate(Utf8ToUtf16(Server.Url("/close.html")));
   ASSERT_EQ(Form->MyPC.PageCount(), 2);
-  EXPECT_TRUE(WaitUntil([&] { return Form->MyPC.PageCount() == 1; }, 20));
+  EXPECT_TRUE(WaitFor([&] { return Form->MyPC.PageCount() == 1; }, 20));
   EXPECT_EQ(Form->MyPC.ActivePageIndex(), 0);
   EXPECT_TRUE(Errors.Messages.empty());
 }

@@ -8,6 +8,7 @@
 #include "tests/support/FakeEngine.h"
 #include "tests/support/TestDocument.h"
 
+#include <glibmm/main.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -121,7 +122,7 @@ TEST_F(MainWindowTest, PlacesTheProgressBarByTheStatusBarsWidth) {
 
 TEST_F(MainWindowTest, ResizingTheWindowMovesTheProgressBarWithTheRightEnd) {
   Form->resize(900, 500);
-  ASSERT_TRUE(WaitUntil([&] { return Form->StatusBar1.get_allocated_width() == 900; }));
+  ASSERT_TRUE(WaitFor([&] { return Form->StatusBar1.get_allocated_width() == 900; }));
   Settle();
   EXPECT_EQ(Form->StatusBar1.ChildLeft(Form->PBar), 900 - 118);
   EXPECT_EQ(Form->PBar.get_allocation().get_x(), 900 - 118);
@@ -312,7 +313,7 @@ protected:
     EXPECT_EQ(Form->TreeView1.Lines(), (std::vector<std::string>{"earlier", "\ttree"}));
     EXPECT_EQ(Form->ScrollBox1.Width(), 1);
   }
-  Quorvel::Test::TTestDocument Doc;
+  TTestDocument Doc;
 };
 
 TEST_F(AnalyzeTest, ReturnsSilentlyWithoutATabWhileBusyAndWithoutADocument) {

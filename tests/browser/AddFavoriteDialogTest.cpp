@@ -1,18 +1,19 @@
 #include "browser/AddFavoriteDialog.h"
 #include "browser/UIWebBrowser.h"
 #include "platform/OleError.h"
+#include "tests/support/BrowserFixture.h"
 #include "tests/support/Display.h"
 #include "tests/support/FakeEngine.h"
+#include "tests/support/ReadFile.h"
+#include "tests/support/TempFolder.h"
 
 #include <glibmm/main.h>
 #include <gtest/gtest.h>
 #include <gtkmm/button.h>
 #include <gtkmm/messagedialog.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 using namespace Quorvel;
 using namespace QuorvelTest;
@@ -79,54 +80,27 @@ private:
   sigc::connection FConnection;
 };
 
-class AddCurrentPage : public testing::Test {
+class AddCurrentPage : public TBrowserFixture {
 protected:
-  void SetUp() override {
-    QUORVEL_REQUIRE_DISPLAY();
-    std::string Template = (fs::temp_directory_path() / "quorvel-add-XXXXXX").string();
-    ASSERT_NE(mkdtemp(Template.data()), nullptr);
-    Temp = Template;
-    if (const char* Old = std::getenv("XDG_DATA_HOME"))
-      OldData = Old;
-    setenv("XDG_DATA_HOME", Temp.c_str(), 1);
-    Engine = std::make_shared<TFakeEngine>();
+  void Prepare() override {
     Engine->Document = std::make_shared<TFakeDocument>(u"http://example.jp/page", u"例のページ");
-    Control = std::make_unique<TUIWebBrowser>(FactoryOf(Engine));
   }
-  void TearDown() override {
-    Control.reset();
-    if (OldData.empty())
-      unsetenv("XDG_DATA_HOME");
-    else
-      setenv("XDG_DATA_HOME", OldData.c_str(), 1);
-    std::error_code Ignored;
-    fs::remove_all(Temp, Ignored);
-  }
-  fs::path Shortcut() const { return Temp / "quorvel" / "Favorites" / "例のページ.url"; }
-  static std::string Read(const fs::path& Path) {
-    std::ifstream In(Path, std::ios::binary);
-    std::ostringstream Text;
-    Text << In.rdbuf();
-    return Text.str();
-  }
-  fs::path Temp;
-  std::string OldData;
-  std::shared_ptr<TFakeEngine> Engine;
-  std::unique_ptr<TUIWebBrowser> Control;
+  fs::path Shortcut() const { return Data.Path() / "quorvel" / "Favorites" / "例のページ.url"; }
+  TDataHome Data;
 };
 
 TEST_F(AddCurrentPage, OkWritesTheShortcutNamedAfterTheTitle) {
   TDialogAnswerer Answerer(Gtk::RESPONSE_OK, false);
   Control->AddCurrentPageToFavorites();
   EXPECT_EQ(Answerer.Prefilled, "例のページ");
-  EXPECT_EQ(Read(Shortcut()), "[DEFAULT]\r\nBASEURL=http://example.jp/page\r\n"
-                              "[InternetShortcut]\r\nURL=http://example.jp/page\r\n");
+  EXPECT_EQ(ReadFile(Shortcut()), "[DEFAULT]\r\nBASEURL=http://example.jp/page\r\n"
+                                  "[InternetShortcut]\r\nURL=http://example.jp/page\r\n");
 }
 
 TEST_F(AddCurrentPage, CancelWritesNothing) {
   TDialogAnswerer Answerer(Gtk::RESPONSE_CANCEL, true);
   Control->AddCurrentPageToFavorites();
-  EXPECT_FALSE(fs::exists(Temp / "quorvel"));
+  EXPECT_FALSE(fs::exists(Data.Path() / "quorvel"));
 }
 
 TEST_F(AddCurrentPage, ExistingShortcutReplacedOnlyWithConsent) {
@@ -136,16 +110,16 @@ TEST_F(AddCurrentPage, ExistingShortcutReplacedOnlyWithConsent) {
     TDialogAnswerer Refuse(Gtk::RESPONSE_OK, false);
     Control->AddCurrentPageToFavorites();
     EXPECT_EQ(Refuse.Questions, 1);
-    EXPECT_EQ(Read(Shortcut()), "old");
+    EXPECT_EQ(ReadFile(Shortcut()), "old");
   }
   TDialogAnswerer Agree(Gtk::RESPONSE_OK, true);
   Control->AddCurrentPageToFavorites();
   EXPECT_EQ(Agree.Questions, 1);
-  EXPECT_NE(Read(Shortcut()).find("URL=http://example.jp/page"), std::string::npos);
+  EXPECT_NE(ReadFile(Shortcut()).find("URL=http://example.jp/page"), std::string::npos);
 }
 
 TEST_F(AddCurrentPage, AFailureToWriteReachesTheCaller) {
-  std::ofstream(Temp / "quorvel") << "a file where the folder should be";
+  std::ofstream(Data.Path() / "quorvel") << "a file where the folder should be";
   TDialogAnswerer Answerer(Gtk::RESPONSE_OK, false);
   EXPECT_THROW(Control->AddCurrentPageToFavorites(), EOleError);
 }
@@ -155,7 +129,7 @@ TEST_F(AddCurrentPage, AnEmptyTitlePrefillsTheHost) {
   TDialogAnswerer Answerer(Gtk::RESPONSE_OK, false);
   Control->AddFavorite(Variant(u"http://host.example/x"), Variant(u""));
   EXPECT_EQ(Answerer.Prefilled, "host.example");
-  EXPECT_TRUE(fs::exists(Temp / "quorvel" / "Favorites" / "host.example.url"));
+  EXPECT_TRUE(fs::exists(Data.Path() / "quorvel" / "Favorites" / "host.example.url"));
 }
 
 } // namespace

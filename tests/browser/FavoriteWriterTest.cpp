@@ -1,5 +1,7 @@
 #include "browser/AddFavoriteDialog.h"
 #include "platform/OleError.h"
+#include "tests/support/ReadFile.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -7,37 +9,21 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 using namespace Quorvel;
+using namespace QuorvelTest;
 namespace fs = std::filesystem;
 
 namespace {
 
 class FavoriteWriter : public testing::Test {
 protected:
-  void SetUp() override {
-    std::string Template = (fs::temp_directory_path() / "quorvel-fav-XXXXXX").string();
-    ASSERT_NE(mkdtemp(Template.data()), nullptr);
-    Temp = Template;
-    Root = (Temp / "share" / "quorvel" / "Favorites").string();
-  }
-  void TearDown() override {
-    std::error_code Ignored;
-    fs::permissions(Temp, fs::perms::owner_all, fs::perm_options::add, Ignored);
-    fs::remove_all(Temp, Ignored);
-  }
-  static std::string Read(const fs::path& Path) {
-    std::ifstream In(Path, std::ios::binary);
-    std::ostringstream Text;
-    Text << In.rdbuf();
-    return Text.str();
-  }
   std::size_t FileCount(const fs::path& Folder) {
     return static_cast<std::size_t>(std::distance(fs::directory_iterator(Folder), {}));
   }
-  fs::path Temp;
-  std::string Root;
+  TTempFolder Scratch;
+  fs::path Temp = Scratch.Path();
+  std::string Root = (Temp / "share" / "quorvel" / "Favorites").string();
   int Asked = 0;
   TConfirmReplace Answer(bool Consent) {
     return [this, Consent](const std::string&) {
@@ -51,8 +37,9 @@ TEST_F(FavoriteWriter, WritesTheShortcutAndCreatesTheMissingFolder) {
   const std::string Path =
       WriteFavorite(Root, "", "Example", "http://example.com/a?b=1", Answer(false));
   EXPECT_EQ(Path, Root + "/Example.url");
-  EXPECT_EQ(Read(Path), "[DEFAULT]\r\nBASEURL=http://example.com/a?b=1\r\n[InternetShortcut]\r\n"
-                        "URL=http://example.com/a?b=1\r\n");
+  EXPECT_EQ(ReadFile(Path),
+            "[DEFAULT]\r\nBASEURL=http://example.com/a?b=1\r\n[InternetShortcut]\r\n"
+            "URL=http://example.com/a?b=1\r\n");
   EXPECT_EQ(Asked, 0);
   EXPECT_EQ(FileCount(Root), 1u) << "no temporary file left behind";
 }
@@ -81,12 +68,12 @@ TEST_F(FavoriteWriter, ExistingFileKeptOnRefusalAndReplacedOnConsent) {
   { std::ofstream(fs::path(Root) / "Page.url") << "old"; }
   EXPECT_EQ(WriteFavorite(Root, "", "Page", "http://new/", Answer(false)), "");
   EXPECT_EQ(Asked, 1);
-  EXPECT_EQ(Read(fs::path(Root) / "Page.url"), "old");
+  EXPECT_EQ(ReadFile(fs::path(Root) / "Page.url"), "old");
   EXPECT_EQ(FileCount(Root), 1u);
 
   EXPECT_EQ(WriteFavorite(Root, "", "Page", "http://new/", Answer(true)), Root + "/Page.url");
   EXPECT_EQ(Asked, 2);
-  EXPECT_NE(Read(fs::path(Root) / "Page.url").find("URL=http://new/"), std::string::npos);
+  EXPECT_NE(ReadFile(fs::path(Root) / "Page.url").find("URL=http://new/"), std::string::npos);
   EXPECT_EQ(FileCount(Root), 1u);
 }
 

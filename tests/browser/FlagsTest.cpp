@@ -1,12 +1,12 @@
 #include "browser/HostSite.h"
 #include "platform/FavoritesFolder.h"
 #include "platform/Locale.h"
+#include "tests/support/Environment.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 using namespace Quorvel;
+using namespace QuorvelTest;
 
 namespace {
 
@@ -58,32 +58,6 @@ TEST(LocaleTest, NamesToLocaleIds) {
   EXPECT_EQ(LocaleIdOf("xx_YY"), LOCALE_USER_DEFAULT);
   EXPECT_EQ(LocaleIdOf(""), LOCALE_USER_DEFAULT);
 }
-
-// Sets an environment variable for one test and puts the old value back.
-class TEnvironment {
-public:
-  TEnvironment(const char* Name, const char* Value) : FName(Name) {
-    if (const char* Old = std::getenv(Name)) {
-      FOld = Old;
-      FHad = true;
-    }
-    if (Value != nullptr)
-      setenv(Name, Value, 1);
-    else
-      unsetenv(Name);
-  }
-  ~TEnvironment() {
-    if (FHad)
-      setenv(FName, FOld.c_str(), 1);
-    else
-      unsetenv(FName);
-  }
-
-private:
-  const char* FName;
-  std::string FOld;
-  bool FHad = false;
-};
 
 TEST(LocaleTest, UserDefaultFollowsTheEnvironment) {
   TEnvironment All("LC_ALL", "ja_JP.UTF-8");

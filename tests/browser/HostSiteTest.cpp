@@ -3,6 +3,7 @@
 #include "platform/OleError.h"
 #include "platform/PopupMenu.h"
 #include "platform/WideString.h"
+#include "tests/support/BrowserFixture.h"
 #include "tests/support/Display.h"
 #include "tests/support/ErrorLog.h"
 #include "tests/support/FakeEngine.h"
@@ -95,13 +96,9 @@ struct THandlers {
   }
 };
 
-class HostSite : public testing::Test {
+class HostSite : public TBrowserFixture {
 protected:
-  void SetUp() override {
-    QUORVEL_REQUIRE_DISPLAY();
-    Engine = std::make_shared<TFakeEngine>();
-    Control = std::make_unique<TUIWebBrowser>(FactoryOf(Engine));
-    Window.add(*Control);
+  void Prepare() override {
     UI = Engine->HostUIHandler();
     Show = Engine->HostShowUI();
     Ambient = Engine->Ambient();
@@ -109,7 +106,6 @@ protected:
     ASSERT_NE(Show, nullptr);
     ASSERT_NE(Ambient, nullptr);
   }
-  void TearDown() override { Control.reset(); }
   // The handlers that answer through Done or an output.
   void ConnectAnsweringHandlers() {
     TUIWebBrowser& C = *Control;
@@ -121,9 +117,6 @@ protected:
     C.onUIShowHelp = TUIWebBrowserShowHelp::Of<&THandlers::ShowHelp>(&H);
   }
 
-  Gtk::Window Window;
-  std::shared_ptr<TFakeEngine> Engine;
-  std::unique_ptr<TUIWebBrowser> Control;
   IDocHostUIHandler* UI = nullptr;
   IDocHostShowUI* Show = nullptr;
   IAmbientDispatch* Ambient = nullptr;

@@ -59,18 +59,4 @@ void SendKey(Gtk::Window& Window, unsigned KeyVal, unsigned State) {
   Application().ProcessMessages();
 }
 
-bool WaitFor(const std::function<bool()>& Done, double Seconds) {
-  const gint64 End = g_get_monotonic_time() + static_cast<gint64>(Seconds * 1e6);
-  while (!Done()) {
-    if (g_get_monotonic_time() > End)
-      return Done();
-    if (gtk_events_pending())
-      gtk_main_iteration_do(FALSE);
-    else
-      g_usleep(2000);
-    Application().ProcessMessages();
-  }
-  return true;
-}
-
 } // namespace QuorvelTest

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Application.h"
+#include "tests/support/MainLoop.h"
 
 #include <gtkmm/window.h>
 
@@ -22,8 +23,5 @@ TEarlierHandler& EarlierHandler();
 // Puts a key press and its release for KeyVal into the window system's queue, addressed
 // to Window, and handles it; the application's message path sees it as a real key.
 void SendKey(Gtk::Window& Window, unsigned KeyVal, unsigned State = 0);
-
-// Iterates the main loop until Done or Seconds have passed; Done's last answer.
-bool WaitFor(const std::function<bool()>& Done, double Seconds = 5);
 
 } // namespace QuorvelTest

@@ -2,13 +2,16 @@
 
 #include "browser/UIWebBrowser.h"
 #include "platform/Control.h"
+#include "tests/support/Display.h"
 
+#include <gtest/gtest.h>
 #include <gtkmm/box.h>
 #include <gtkmm/window.h>
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace QuorvelTest {
@@ -93,5 +96,29 @@ inline const TTeardownCase TeardownCases[] = {
        Control.reset();
      }},
 };
+
+// Every path of TeardownCases, each with the engine window alive and destroyed first.
+using TTeardownPath = std::tuple<TTeardownCase, bool>;
+
+class TTeardownTest : public testing::TestWithParam<TTeardownPath> {
+protected:
+  void SetUp() override { QUORVEL_REQUIRE_DISPLAY(); }
+  // Goes the path of this test's parameter and expects no critical or warning on the way.
+  void RunQuietly(const TEngineFactory& Factory, IWebBrowserEngine& Engine) {
+    const auto& [Case, EngineWindowFirst] = GetParam();
+    TLogWatch Watch;
+    Case.Run(Factory, EngineWindowFirst, Engine);
+    EXPECT_TRUE(Watch.Messages.empty()) << testing::PrintToString(Watch.Messages);
+  }
+};
+
+inline auto EveryTeardownPath() {
+  return testing::Combine(testing::ValuesIn(TeardownCases), testing::Bool());
+}
+
+inline std::string TeardownPathName(const testing::TestParamInfo<TTeardownPath>& Info) {
+  return std::string(std::get<0>(Info.param).Name) +
+         (std::get<1>(Info.param) ? "_EngineWindowDestroyedFirst" : "");
+}
 
 } // namespace QuorvelTest

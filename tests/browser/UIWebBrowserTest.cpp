@@ -1,5 +1,6 @@
 #include "browser/UIWebBrowser.h"
 #include "platform/OleError.h"
+#include "tests/support/BrowserFixture.h"
 #include "tests/support/Display.h"
 #include "tests/support/ErrorLog.h"
 #include "tests/support/FakeEngine.h"
@@ -16,20 +17,7 @@ using namespace QuorvelTest;
 
 namespace {
 
-class BrowserControl : public testing::Test {
-protected:
-  void SetUp() override {
-    QUORVEL_REQUIRE_DISPLAY();
-    Engine = std::make_shared<TFakeEngine>();
-    Control = std::make_unique<TUIWebBrowser>(FactoryOf(Engine));
-    Window.add(*Control);
-  }
-  void TearDown() override { Control.reset(); }
-
-  Gtk::Window Window;
-  std::shared_ptr<TFakeEngine> Engine;
-  std::unique_ptr<TUIWebBrowser> Control;
-};
+using BrowserControl = TBrowserFixture;
 
 TEST_F(BrowserControl, HostsTheEngineWindowAndConnectsSiteAndSink) {
   EXPECT_EQ(Control->get_child(), &Engine->Window());

@@ -5,6 +5,7 @@
 #include "platform/WideString.h"
 #include "tests/browser/KeyRouting.h"
 #include "tests/support/Display.h"
+#include "tests/support/Fixtures.h"
 
 #include <gdk/gdkkeysyms.h>
 #include <gtest/gtest.h>
@@ -16,19 +17,12 @@
 #include <gtkmm/menuitem.h>
 #include <gtkmm/window.h>
 
-#include <cstdlib>
 #include <string>
 
 using namespace Quorvel;
 using namespace QuorvelTest;
 
 namespace {
-
-std::string FixtureUrl(const std::string& Name) {
-  const char* Root = std::getenv("QUORVEL_FIXTURES");
-  const std::string Folder = Root != nullptr ? Root : QUORVEL_SOURCE_DIR "/tests/fixtures";
-  return "file://" + Folder + "/browser/" + Name;
-}
 
 // What one control's events reported.
 struct TRecorder {
@@ -94,7 +88,7 @@ protected:
   }
   void Load(TUIWebBrowser& Control, TRecorder& Recorder, const std::string& Name) {
     const int Before = Recorder.Completed;
-    Control.Navigate(Utf8ToUtf16(FixtureUrl(Name)));
+    Control.Navigate(Utf8ToUtf16(FixtureUrl("browser/" + Name)));
     ASSERT_TRUE(WaitFor([&] { return Recorder.Completed > Before && !Control.Busy(); }, 20))
         << Name;
   }

@@ -3,25 +3,11 @@
 #include "platform/Application.h"
 #include "platform/WideString.h"
 
-#include <chrono>
 #include <cstdlib>
-#include <thread>
 
 namespace QuorvelTest {
 
 using namespace Quorvel;
-
-bool WaitFor(const std::function<bool()>& Done, double Seconds) {
-  const auto Limit = std::chrono::steady_clock::now() +
-                     std::chrono::milliseconds(static_cast<int>(Seconds * 1000));
-  while (!Done()) {
-    if (std::chrono::steady_clock::now() > Limit)
-      return false;
-    if (!g_main_context_iteration(nullptr, FALSE))
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
-}
 
 void TEventLog::Invoke(DISPID DispID, std::span<Variant> Params) {
   Events.push_back({DispID, {Params.begin(), Params.end()}});

@@ -3,6 +3,7 @@
 #include "engine/WebKitEngine.h"
 #include "tests/support/Display.h"
 #include "tests/support/LoopbackServer.h"
+#include "tests/support/MainLoop.h"
 
 #include <gtkmm/window.h>
 #include <webkit2/webkit2.h>
@@ -13,9 +14,6 @@
 #include <vector>
 
 namespace QuorvelTest {
-
-// Runs the main loop until Done holds or Seconds pass; true when Done held.
-bool WaitFor(const std::function<bool()>& Done, double Seconds = 15);
 
 // The engine events in the order they came, with the parameters they carried.
 class TEventLog final : public Quorvel::IEngineEventSink {

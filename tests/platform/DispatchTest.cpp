@@ -3,7 +3,8 @@
 
 #include <gtest/gtest.h>
 
-namespace Quorvel {
+using namespace Quorvel;
+
 namespace {
 
 TEST(SameName, IgnoresAsciiCaseOnly) {
@@ -27,4 +28,3 @@ TEST(RaiseMemberNotFound, CarriesStatusAndName) {
 }
 
 } // namespace
-} // namespace Quorvel

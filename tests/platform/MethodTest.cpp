@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-namespace Quorvel {
+using namespace Quorvel;
+
 namespace {
 
 struct THandler : TObject {
@@ -36,4 +37,3 @@ TEST(TMethod, EqualOnlyForSameObjectAndSameMember) {
 }
 
 } // namespace
-} // namespace Quorvel

@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-namespace Quorvel {
+using namespace Quorvel;
+
 namespace {
 
 TEST(OleCheck, PassesSuccessAndRaisesFailure) {
@@ -23,4 +24,3 @@ TEST(EOleError, WithoutTextShowsTheStatusText) {
 }
 
 } // namespace
-} // namespace Quorvel

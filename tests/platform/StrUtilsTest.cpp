@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-namespace Quorvel {
+using namespace Quorvel;
+
 namespace {
 
 TEST(Trim, RemovesCodesUpTo32AtBothEndsOnly) {
@@ -33,4 +34,3 @@ TEST(TStringList, ClearAndAdd) {
 }
 
 } // namespace
-} // namespace Quorvel

@@ -1,11 +1,14 @@
 #include "platform/TreeOutline.h"
 #include "platform/OleError.h"
+#include "tests/support/CaseName.h"
 
 #include <gtest/gtest.h>
 
 #include <sstream>
 
-namespace Quorvel {
+using namespace Quorvel;
+using namespace QuorvelTest;
+
 namespace {
 
 using TLines = std::vector<TOutlineLine>;
@@ -46,7 +49,7 @@ INSTANTIATE_TEST_SUITE_P(
         TParseCase{"InnerTabsStayInText", "a\n\tb\tc\t", {{0, "a"}, {1, "b\tc\t"}}},
         TParseCase{"TabsOnlyLine", "a\n\t", {{0, "a"}, {1, ""}}},
         TParseCase{"InvalidUtf8", "<\xff>", {{0, "<?>"}}}),
-    [](const auto& Info) { return std::string(Info.param.Name); });
+    CaseName);
 
 TEST(ParseOutline, RejectsAJumpOfMoreThanOneLevel) {
   for (const char* Text : {"\ta", "a\r\n\t\tb", "a\n\tb\n\t\t\tc"}) {
@@ -94,4 +97,3 @@ TEST(TOutlineTree, InvalidOutlineKeepsThePreviousNodes) {
 }
 
 } // namespace
-} // namespace Quorvel

@@ -6,7 +6,8 @@
 
 #include <sstream>
 
-namespace Quorvel {
+using namespace Quorvel;
+
 namespace {
 
 class TTreeViewTest : public testing::Test {
@@ -119,12 +120,6 @@ TEST_F(TTreeViewTest, ManyRowsInOneLoad) {
   EXPECT_TRUE(AllExpanded(Tree));
 }
 
-} // namespace
-} // namespace Quorvel
-
-namespace Quorvel {
-namespace {
-
 TEST_F(TTreeViewTest, NodesBelowLevelThousandAreShownAtIt) {
   TTreeView Tree;
   std::vector<TOutlineLine> Lines;
@@ -144,4 +139,3 @@ TEST_F(TTreeViewTest, NodesBelowLevelThousandAreShownAtIt) {
 }
 
 } // namespace
-} // namespace Quorvel

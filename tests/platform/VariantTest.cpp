@@ -4,7 +4,8 @@
 
 #include <gtest/gtest.h>
 
-namespace Quorvel {
+using namespace Quorvel;
+
 namespace {
 
 class TNothing : public IDispatch {
@@ -64,4 +65,3 @@ TEST(Variant, EqualityComparesTypeAndValue) {
 }
 
 } // namespace
-} // namespace Quorvel

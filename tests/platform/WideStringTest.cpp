@@ -1,8 +1,11 @@
 #include "platform/WideString.h"
+#include "tests/support/CaseName.h"
 
 #include <gtest/gtest.h>
 
-namespace Quorvel {
+using namespace Quorvel;
+using namespace QuorvelTest;
+
 namespace {
 
 struct TConversionCase {
@@ -27,7 +30,7 @@ INSTANTIATE_TEST_SUITE_P(
                     TConversionCase{"LoneLowFirst", std::u16string{0xdc00, 0xd800}, "??"},
                     TConversionCase{"HighAtEnd", std::u16string{u'x', 0xdbff}, "x?"},
                     TConversionCase{"Nul", std::u16string(1, u'\0'), std::string(1, '\0')}),
-    [](const auto& Info) { return std::string(Info.param.Name); });
+    CaseName);
 
 TEST(Utf8ToUtf16, RoundTripsValidText) {
   for (const std::u16string& Text :
@@ -53,4 +56,3 @@ TEST(MakeValidUtf8, KeepsValidAndReplacesInvalid) {
 }
 
 } // namespace
-} // namespace Quorvel

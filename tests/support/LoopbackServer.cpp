@@ -38,12 +38,6 @@ void SendAll(int Socket, const std::string& Data) {
 }
 } // namespace
 
-std::filesystem::path FixturesDir() {
-  if (const char* Dir = std::getenv("QUORVEL_FIXTURES"))
-    return Dir;
-  return std::filesystem::path(__FILE__).parent_path().parent_path() / "fixtures";
-}
-
 TLoopbackServer::TLoopbackServer(std::filesystem::path Root) : FRoot(std::move(Root)) {
   FListener = ::socket(AF_INET, SOCK_STREAM, 0);
   int On = 1;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/Fixtures.h"
+
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -54,8 +56,5 @@ private:
   std::set<int> FOpen;
   std::thread FAcceptor;
 };
-
-// The folder of the test fixtures (tests/fixtures).
-std::filesystem::path FixturesDir();
 
 } // namespace QuorvelTest

@@ -8,7 +8,9 @@
 #include <optional>
 #include <stdexcept>
 
-namespace Quorvel::Test {
+namespace QuorvelTest {
+
+using namespace Quorvel;
 
 namespace {
 
@@ -315,4 +317,4 @@ const std::vector<std::string>& TTestDocument::Reads() const {
   return FArena->Reads;
 }
 
-} // namespace Quorvel::Test
+} // namespace QuorvelTest

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-namespace Quorvel::Test {
+namespace QuorvelTest {
 
 // An in-memory document that answers the late-bound reads of a browser document: the
 // document (URL, title, LastModified, Cookie, FileSize, body, all, frames), collections
@@ -23,7 +23,7 @@ namespace Quorvel::Test {
 class TTestDocument {
 public:
   using TId = std::size_t;
-  using TMembers = std::initializer_list<std::pair<std::u16string_view, Variant>>;
+  using TMembers = std::initializer_list<std::pair<std::u16string_view, Quorvel::Variant>>;
 
   // A top document holding HTML with HEAD and BODY.
   TTestDocument();
@@ -38,7 +38,7 @@ public:
   TId Add(TId Parent, std::u16string_view TagName, TMembers Members = {});
   // Sets a member of any object, replacing one of the same name; it takes the place of a
   // computed member of that name (body, children, ...).
-  void Set(TId Object, std::u16string_view Name, Variant Value);
+  void Set(TId Object, std::u16string_view Name, Quorvel::Variant Value);
   // Appends a frame window to the frames of Document; it holds a new document of its own.
   TId AddFrame(TId Document, TMembers Members = {});
   TId FrameDocument(TId Frame) const;
@@ -52,11 +52,13 @@ public:
   TId Nth(TId Document, std::u16string_view TagName, std::size_t N) const;
 
   // Makes every read of Member on Object fail; for `item`, only at Index when one is given.
-  void Fail(TId Object, std::u16string_view Member, HRESULT Status = E_ACCESSDENIED);
-  void FailItem(TId Collection, std::int32_t Index, HRESULT Status = E_ACCESSDENIED);
+  void Fail(TId Object, std::u16string_view Member,
+            Quorvel::HRESULT Status = Quorvel::E_ACCESSDENIED);
+  void FailItem(TId Collection, std::int32_t Index,
+                Quorvel::HRESULT Status = Quorvel::E_ACCESSDENIED);
 
-  DispatchPtr Dispatch(TId Object) const;
-  DispatchPtr Dispatch() const { return Dispatch(FTop); }
+  Quorvel::DispatchPtr Dispatch(TId Object) const;
+  Quorvel::DispatchPtr Dispatch() const { return Dispatch(FTop); }
 
   // Every read from now on is recorded as "<object>.<member>", items as "<object>.item(<i>)".
   void RecordReads();
@@ -69,4 +71,4 @@ private:
   TId FTop;
 };
 
-} // namespace Quorvel::Test
+} // namespace QuorvelTest

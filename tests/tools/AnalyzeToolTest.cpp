@@ -1,12 +1,12 @@
 #include "tests/support/Display.h"
+#include "tests/support/Fixtures.h"
 #include "tests/support/LoopbackServer.h"
+#include "tests/support/ReadFile.h"
 
 #include <glib.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string_view>
 
 namespace {
@@ -43,24 +43,6 @@ TRun RunTool(std::vector<std::string> Args) {
   return Run;
 }
 
-std::filesystem::path ToolFixture(const std::string& Name) {
-  return FixturesDir() / "tools" / Name;
-}
-
-std::string FileUrl(const std::filesystem::path& Path) {
-  gchar* Uri = g_filename_to_uri(std::filesystem::absolute(Path).c_str(), nullptr, nullptr);
-  std::string Result = Uri;
-  g_free(Uri);
-  return Result;
-}
-
-std::string ReadFile(const std::filesystem::path& Path) {
-  std::ifstream In(Path, std::ios::binary);
-  std::stringstream Text;
-  Text << In.rdbuf();
-  return Text.str();
-}
-
 bool IsModificationTime(std::string_view Text) {
   constexpr std::string_view Shape = "00/00/0000 00:00:00";
   for (std::size_t I = 0; I < Shape.size(); ++I)
@@ -89,10 +71,10 @@ protected:
 
 TEST_P(AnalyzeToolTest, JsonMatchesTheExpectedFile) {
   const auto [Page, Status] = GetParam();
-  const TRun Run = RunTool({"--json", ToolFixture(Page + ".html").string()});
+  const TRun Run = RunTool({"--json", FixtureFile("tools/" + Page + ".html").string()});
   EXPECT_EQ(Run.Status, Status) << Run.Err;
-  EXPECT_EQ(Normalized(Run.Out, FileUrl(ToolFixture(""))),
-            ReadFile(ToolFixture(Page + ".expected.json")));
+  EXPECT_EQ(Normalized(Run.Out, FixtureUrl("tools/")),
+            ReadFile(FixtureFile("tools/" + Page + ".expected.json")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, AnalyzeToolTest,
@@ -104,27 +86,28 @@ INSTANTIATE_TEST_SUITE_P(Pages, AnalyzeToolTest,
 TEST(AnalyzeToolCommandTest, AFailingHeaderReadKeepsTheOutlineAndTheLinesSoFar) {
   QUORVEL_REQUIRE_DISPLAY();
   TLoopbackServer Site(FixturesDir() / "tools");
-  Site.Route("/sandboxed.html", ReadFile(ToolFixture("empty.html")), "text/html; charset=utf-8",
-             {"Content-Security-Policy: sandbox allow-scripts"});
+  Site.Route("/sandboxed.html", ReadFile(FixtureFile("tools/empty.html")),
+             "text/html; charset=utf-8", {"Content-Security-Policy: sandbox allow-scripts"});
   const TRun Run = RunTool({"--json", Site.Url("/sandboxed.html")});
   EXPECT_EQ(Run.Status, 1);
-  EXPECT_EQ(Normalized(Run.Out, Site.Url("/")), ReadFile(ToolFixture("sandboxed.expected.json")));
+  EXPECT_EQ(Normalized(Run.Out, Site.Url("/")),
+            ReadFile(FixtureFile("tools/sandboxed.expected.json")));
 }
 
 TEST(AnalyzeToolCommandTest, TextOutputAndSeveralTargets) {
   QUORVEL_REQUIRE_DISPLAY();
   const TRun Run =
-      RunTool({"--size", "800x600", "--timeout", "20", ToolFixture("empty.html").string(),
-               ToolFixture("frame.html").string()});
+      RunTool({"--size", "800x600", "--timeout", "20", FixtureFile("tools/empty.html").string(),
+               FixtureFile("tools/frame.html").string()});
   EXPECT_EQ(Run.Status, 1);
-  EXPECT_THAT(Run.Out, testing::StartsWith("\nURL:" + FileUrl(ToolFixture("empty.html")) + "\n"));
+  EXPECT_THAT(Run.Out, testing::StartsWith("\nURL:" + FixtureUrl("tools/empty.html") + "\n"));
   EXPECT_THAT(Run.Err, HasSubstr("frame.html: SecurityError"));
 }
 
 TEST(AnalyzeToolCommandTest, LoadErrorsExitWithTwo) {
   QUORVEL_REQUIRE_DISPLAY();
   for (const std::string& Target :
-       {ToolFixture("no-such-page.html").string(), std::string("http://127.0.0.1:1/")}) {
+       {FixtureFile("tools/no-such-page.html").string(), std::string("http://127.0.0.1:1/")}) {
     const TRun Run = RunTool({"--json", Target});
     EXPECT_EQ(Run.Status, 2) << Target;
     EXPECT_THAT(Run.Out, HasSubstr("\"outline\":null,\"report\":null,\"error\":\"")) << Target;
