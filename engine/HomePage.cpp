@@ -56,23 +56,6 @@ constexpr std::string_view FrameHtml = R"HTML(<!DOCTYPE html>
 </html>
 )HTML";
 
-constexpr std::string_view CrashedHead = R"HTML(<!DOCTYPE html>
-<html lang="ja">
-<head>
-<meta charset="utf-8">
-<title>ページを表示できません</title>
-</head>
-<body style="font-family: sans-serif; margin: 2em">
-<h1>ページを表示できません</h1>
-<p>このページを表示していたプロセスが終了しました。</p>
-<p>アドレス: <code>)HTML";
-
-constexpr std::string_view CrashedTail = R"HTML(</code></p>
-<p>「更新」で、もう一度読み込みます。</p>
-</body>
-</html>
-)HTML";
-
 // The address without its query and fragment.
 std::string_view WithoutQuery(std::string_view Uri) {
   return Uri.substr(0, Uri.find_first_of("?#"));
@@ -88,13 +71,6 @@ std::optional<std::string> BuiltInPage(std::string_view Uri) {
   std::string Page(HomeHtml);
   const std::string_view Marker = "@FRAME@";
   Page.replace(Page.find(Marker), Marker.size(), HtmlEscape(FrameHtml));
-  return Page;
-}
-
-std::string CrashedPage(std::string_view Uri) {
-  std::string Page(CrashedHead);
-  Page += HtmlEscape(Uri);
-  Page += CrashedTail;
   return Page;
 }
 

@@ -13,9 +13,6 @@ constexpr const char* HomePageUrl = "quorvel://home/";
 // The page at a built-in address (UTF-8 HTML), none for an address that names none.
 std::optional<std::string> BuiltInPage(std::string_view Uri);
 
-// The page a view shows after its web process died while it showed Uri.
-std::string CrashedPage(std::string_view Uri);
-
 // Text made safe inside HTML text and attribute values.
 std::string HtmlEscape(std::string_view Text);
 

@@ -80,6 +80,10 @@ private:
   void Raise(DISPID DispID, std::vector<Variant>&& Params) { Raise(DispID, Params); }
   DispatchPtr Self();
 
+  // Each in the file of its job: EngineSignals.cpp, EngineOperations.cpp, NavigationPolicy.cpp,
+  // EngineEvents.cpp, CrashPage.cpp; HostCalls.h for the calls on the site.
+  void ConnectContainer();
+  void ConnectView(WebKitWebView* View);
   void AttachView(WebKitWebView* View);
   void DetachView();
   void ContainerDestroyed();

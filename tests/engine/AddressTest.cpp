@@ -1,4 +1,5 @@
 #include "engine/Address.h"
+#include "engine/CrashPage.h"
 #include "engine/HomePage.h"
 
 #include <gtest/gtest.h>
