@@ -3,7 +3,7 @@
 // whole analysis. Run under a display (xvfb-run -a).
 #include "analysis/AnalyzeCommand.h"
 #include "engine/DocumentSnapshot.h"
-#include "engine/SnapshotLoader.h"
+#include "engine/PageLoader.h"
 #include "engine/SnapshotScript.h"
 #include "engine/WebKitEngine.h"
 #include "platform/Application.h"
@@ -74,7 +74,7 @@ public:
     const auto File = FDir / ("page-" + std::to_string(Elements) + ".html");
     std::ofstream(File) << GeneratePage(Elements);
     gchar* Uri = g_filename_to_uri(File.c_str(), nullptr, nullptr);
-    LoadAndWait(*FEngine, Uri, Bound);
+    LoadPage(*FEngine, Uri, Bound);
     g_free(Uri);
     FShown = Elements;
   }

@@ -1,6 +1,6 @@
 #include "engine/SnapshotScript.h"
 
-#include "engine/TimeLimit.h"
+#include "engine/NestedWait.h"
 #include "platform/Application.h"
 #include "platform/OleError.h"
 
@@ -264,11 +264,11 @@ void ViewDestroyed(GtkWidget*, gpointer Data) {
   static_cast<TWaitState*>(Data)->Gone = true;
 }
 
-// Holds the view, its destroy handler, the cancellable and the timer for one wait.
+// Holds the view, its destroy handler and the cancellable for one wait.
 class TWaitScope {
 public:
-  TWaitScope(WebKitWebView* View, TWaitState& State, std::chrono::milliseconds Timeout)
-      : FView(WEBKIT_WEB_VIEW(g_object_ref(View))), FCancel(g_cancellable_new()), FLimit(Timeout) {
+  TWaitScope(WebKitWebView* View, TWaitState& State)
+      : FView(WEBKIT_WEB_VIEW(g_object_ref(View))), FCancel(g_cancellable_new()) {
     FHandler = g_signal_connect(FView, "destroy", G_CALLBACK(ViewDestroyed), &State);
   }
   ~TWaitScope() {
@@ -283,13 +283,11 @@ public:
 
   WebKitWebView* View() const { return FView; }
   GCancellable* Cancel() const { return FCancel; }
-  bool TimedOut() const { return FLimit.TimedOut(); }
 
 private:
   WebKitWebView* FView;
   GCancellable* FCancel;
   gulong FHandler = 0;
-  TTimeLimit FLimit;
 };
 
 std::string Seconds(std::chrono::milliseconds Timeout) {
@@ -314,7 +312,7 @@ std::string BareWalkScript() {
 TScriptAnswer RunSnapshotScript(WebKitWebView* View, const std::string& Script,
                                 std::chrono::milliseconds Timeout, bool WithFileSize) {
   const auto State = std::make_shared<TWaitState>();
-  TWaitScope Scope(View, *State, Timeout);
+  const TWaitScope Scope(View, *State);
   webkit_web_view_evaluate_javascript(Scope.View(), Script.data(),
                                       static_cast<gssize>(Script.size()), SnapshotWorld, nullptr,
                                       Scope.Cancel(), ScriptFinished, Pass(State));
@@ -326,8 +324,7 @@ TScriptAnswer RunSnapshotScript(WebKitWebView* View, const std::string& Script,
       State->Answer.FileSizeError = "ページのデータがありません";
     }
   }
-  while (!(State->ScriptDone && State->DataDone) && !State->Gone && !Scope.TimedOut())
-    g_main_context_iteration(nullptr, TRUE);
+  NestedWait([&] { return (State->ScriptDone && State->DataDone) || State->Gone; }, Timeout);
   if (State->Gone)
     throw EOleError(E_ABORT, "文書の読み取り中にページが閉じられました");
   if (!State->ScriptDone || !State->DataDone)

@@ -2,7 +2,7 @@
 #include "analysis/AnalyzeCommand.h"
 #include "engine/DocumentSnapshot.h"
 #include "engine/HomePage.h"
-#include "engine/SnapshotLoader.h"
+#include "engine/PageLoader.h"
 #include "engine/WebKitEngine.h"
 #include "platform/Application.h"
 #include "platform/OleError.h"
@@ -50,7 +50,7 @@ struct TResult {
 
 void Analyse(WebKitEngine& Engine, const TAnalyzeOptions& Options, TResult& Result) {
   try {
-    LoadAndWait(Engine, Result.Url, Options.Timeout);
+    LoadPage(Engine, Result.Url, Options.Timeout);
   } catch (const std::exception& E) {
     Result.Error = E.what();
     Result.Code = ExitUsage;

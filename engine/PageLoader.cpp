@@ -1,6 +1,6 @@
-#include "engine/SnapshotLoader.h"
+#include "engine/PageLoader.h"
 
-#include "engine/TimeLimit.h"
+#include "engine/NestedWait.h"
 #include "engine/WebKitEngine.h"
 #include "platform/Application.h"
 #include "platform/OleError.h"
@@ -35,11 +35,10 @@ gboolean LoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* Uri, GError* Error, 
   return FALSE;
 }
 
-// The view's load handlers and the timer of one wait.
+// The view's load handlers for one wait.
 class TLoadScope {
 public:
-  TLoadScope(WebKitWebView* View, TLoadState& State, std::chrono::milliseconds Timeout)
-      : FView(WEBKIT_WEB_VIEW(g_object_ref(View))), FLimit(Timeout) {
+  TLoadScope(WebKitWebView* View, TLoadState& State) : FView(WEBKIT_WEB_VIEW(g_object_ref(View))) {
     FChanged = g_signal_connect(FView, "load-changed", G_CALLBACK(LoadChanged), &State);
     FFailed = g_signal_connect(FView, "load-failed", G_CALLBACK(LoadFailed), &State);
   }
@@ -51,30 +50,26 @@ public:
   }
   TLoadScope(const TLoadScope&) = delete;
   TLoadScope& operator=(const TLoadScope&) = delete;
-  bool TimedOut() const { return FLimit.TimedOut(); }
 
 private:
   WebKitWebView* FView;
   gulong FChanged = 0, FFailed = 0;
-  TTimeLimit FLimit;
 };
 
 } // namespace
 
-void LoadAndWait(WebKitEngine& Engine, const std::string& Address,
-                 std::chrono::milliseconds Timeout) {
+void LoadPage(WebKitEngine& Engine, const std::string& Address, std::chrono::milliseconds Timeout) {
   WebKitWebView* View = Engine.View();
   if (!View)
     throw EOleError(E_UNEXPECTED, "ブラウザの表示がありません");
   TLoadState State;
-  TLoadScope Scope(View, State, Timeout);
+  const TLoadScope Scope(View, State);
   Variant Url(Utf8ToUtf16(Address)), Empty, Flags(std::int32_t(0));
   OleCheck(Engine.Navigate2(Url, Flags, Empty, Empty, Empty), "ページを開けません: " + Address);
-  while (!State.Finished && !Scope.TimedOut())
-    g_main_context_iteration(nullptr, TRUE);
+  const bool Finished = NestedWait([&] { return State.Finished; }, Timeout);
   if (!State.Error.empty())
     throw EOleError(E_FAIL, "ページを読み込めませんでした: " + State.Error);
-  if (!State.Finished)
+  if (!Finished)
     throw EOleError(E_TIMEOUT, "ページの読み込みが時間内に終わりませんでした: " + Address);
   // A server that cannot be reached gives no failure signal: the view ends at about:blank.
   const char* Shown = webkit_web_view_get_uri(View);
