@@ -2,10 +2,12 @@
 // read of the members the analysis needs, the snapshot as the engine hands it out, and the
 // whole analysis. Run under a display (xvfb-run -a).
 #include "analysis/AnalyzeCommand.h"
-#include "engine/DocumentSnapshot.h"
+#include "bench/BareWalkSource.h"
 #include "engine/PageLoader.h"
-#include "engine/SnapshotScript.h"
 #include "engine/WebKitEngine.h"
+#include "engine/snapshot/DocumentSnapshot.h"
+#include "engine/snapshot/PageScript.h"
+#include "engine/snapshot/ScriptRunner.h"
 #include "platform/Application.h"
 #include "platform/StrUtils.h"
 #include "platform/TreeOutline.h"
@@ -82,7 +84,7 @@ public:
   std::size_t Run(TPhase Phase) {
     switch (Phase) {
     case BareWalk:
-      return RunSnapshotScript(FEngine->View(), BareWalkScript(), Bound, false).Text().size();
+      return RunSnapshotScript(FEngine->View(), BareWalkSource, Bound, false).Text().size();
     case InPageRead:
       return RunSnapshotScript(FEngine->View(), SnapshotScript(TSnapshotMode::Count), Bound, false)
           .Text()

@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the snapshot reader as the snapshot script's answer; whatever it
 // accepts must stand the whole analysis without a crash or a failure outside its errors.
 #include "analysis/AnalyzeCommand.h"
-#include "engine/SnapshotModel.h"
+#include "engine/snapshot/SnapshotParser.h"
 #include "platform/OleError.h"
 #include "platform/StrUtils.h"
 #include "platform/TreeOutline.h"

@@ -1,9 +1,9 @@
 // quorvel-analyze: the Analyze command without the main window, on pages given by address.
 #include "analysis/AnalyzeCommand.h"
-#include "engine/DocumentSnapshot.h"
 #include "engine/HomePage.h"
 #include "engine/PageLoader.h"
 #include "engine/WebKitEngine.h"
+#include "engine/snapshot/DocumentSnapshot.h"
 #include "platform/Application.h"
 #include "platform/OleError.h"
 #include "platform/StrUtils.h"

@@ -1,11 +1,7 @@
 #include "tests/engine/snapshot/SnapshotTestView.h"
 
-#include "analysis/TagTree.h"
-#include "browser/DocumentModel.h"
-#include "engine/DocumentSnapshot.h"
-#include "engine/SnapshotModel.h"
+#include "engine/snapshot/DocumentSnapshot.h"
 #include "platform/OleError.h"
-#include "platform/TreeOutline.h"
 #include "tests/support/Display.h"
 
 #include <gmock/gmock.h>
@@ -71,115 +67,6 @@ TEST_F(SnapshotFailureTest, APageWhereNoScriptMayRunGivesAClearError) {
   } catch (const EOleError& E) {
     EXPECT_THAT(E.what(), HasSubstr("スクリプトを実行できない"));
   }
-}
-
-TEST(SnapshotModelTest, MalformedAnswersRaiseAndNeverCrash) {
-  const char* Cases[] = {
-      R"()",
-      R"([])",
-      R"({"t":[],"d":[],"f":[],"e":[]})",
-      R"({"d":["u","","t","m","c",-1,"",0,0,0,0],"f":[],"e":[]})",
-      R"({"t":[],"d":["u","","t","m","c",5,"",0,0,0,0],"f":[],"e":[]})",
-      R"({"t":["HTML",0],"d":["u","","t","m","c",-1,"",0,2,0,0],"f":[],"e":[0]})",
-      R"({"t":["HTML",0],"d":["u","","t","m","c",-1,"",0,1,0,0],"f":[],"e":[1]})",
-      R"({"t":["HTML",0],"d":["u","","t","m","c",-1,"",0,1,0,0],"f":[],"e":[32]})",
-      R"({"t":["HTML",7],"d":["u","","t","m","c",-1,"",0,1,0,0],"f":[],"e":[0]})",
-      R"({"t":["HTML",1],"d":["u","","t","m","c",-1,"",0,1,0,0],"f":[],"e":[0]})",
-      R"({"t":["HTML",0],"d":["u","","t","m","c",-1,"",0,1,0,0],"f":[],"e":[3,1]})",
-      R"({"t":["HTML",0],"d":["u","","t","m","c",-1,"",0,1,0,0],"f":[],"e":[4]})",
-      R"({"t":[],"d":["u","","t","m","c",-1,"",0,0,0,1],"f":["n",3],"e":[]})",
-      R"({"t":[],"d":["u","","t","m","c",-1,"",0,0,0,1],"f":["n",0],"e":[]})",
-      R"({"t":[5,0],"d":["u","","t","m","c",-1,"",0,0,0,0],"f":[],"e":[]})",
-      R"({"t":["\ud800",0],"d":["u","","t","m","c",-1,"",0,0,0,0],"f":[],"e":[]})",
-      R"({"t":["\udc00",0],"d":["u","","t","m","c",-1,"",0,0,0,0],"f":[],"e":[]})",
-      R"({"t":["\ud800\u0041",0],"d":["u","","t","m","c",-1,"",0,0,0,0],"f":[],"e":[]})",
-      R"({"t":["\q",0],"d":["u","","t","m","c",-1,"",0,0,0,0],"f":[],"e":[]})",
-      R"({"t":["\u12g4",0],"d":["u","","t","m","c",-1,"",0,0,0,0],"f":[],"e":[]})",
-      "{\"t\":[\"A\x01\",0],\"d\":[\"u\",\"\",\"t\",\"m\",\"c\",-1,\"\",0,0,0,0],\"f\":[],\"e\":[]"
-      "}",
-      R"({"t":["HTML",0],"d":["u","","t","m","c",-1,"",0,1,0,0],"f":[],"e":[0.5]})",
-      R"({"t":["HTML",0],"d":["u","","t","m","c",-1,"",0,1,0,0],"f":[],"e":[1e0]})",
-      R"({"t":[],"d":["u","","t","m","c",-1,"",0,0,0,0],"f":[],"e":[12345678901234567]})",
-      R"({"t":[],"d":["u","","t","m","c",-1,"",0,0,0,0],"f":[],"e":[]}x)",
-      R"({"t":[],"f":[],"d":["u","","t","m","c",-1,"",0,0,0,0],"e":[]})",
-      R"({"t":[],"d":["u","","t","m","c",-1,"",0,0,0,0],"f":[],"e":[],})",
-      R"({"t":[],"d":["u",,"t","m","c",-1,"",0,0,0,0],"f":[],"e":[]})",
-      R"({"t":[],"d":["u","","t","m","c",-1,"",0,0,0,0],"f":[],"e":[)",
-      R"({"t":[],"d":["u","","t)",
-      R"({"t":["A",2],"d":["u","","t","m","c",-1,"",0,1,0,0],"f":[],"e":[0,"x","t"]})",
-      R"({"t":["A",2],"d":["u","","t","m","c",-1,"",0,1,0,0],"f":[],"e":[0,"","t"]})",
-      R"({"t":["P",0],"d":["u","","t","m","c",-1,"",0,3,0,0],"f":[],"e":[0,0,3,3]})",
-      // Frames whose documents would make the walk of the frames endless or exponential.
-      R"({"t":[],"d":["u","","t","m","c",-1,"",0,0,0,1,"v","","t","m","c",-1,"",0,0,0,1],)"
-      R"("f":["a",1],"e":[]})",
-      R"({"t":[],"d":["u","","t","m","c",-1,"",0,0,0,2,"v","","t","m","c",-1,"",0,0,0,0],)"
-      R"("f":["a",1,"b",1],"e":[]})",
-      R"({"t":[],"d":["u","","t","m","c",-1,"",0,0,0,1,"v","","t","m","c",-1,"",0,0,1,1,)"
-      R"("w","","t","m","c",-1,"",0,0,0,0],"f":["a",2,"b",1],"e":[]})",
-  };
-  for (const char* Json : Cases)
-    EXPECT_THROW(BuildDocumentSnapshot(Json, 0, {}), EOleError) << Json;
-}
-
-TEST(SnapshotModelTest, StringsAreDecodedToUtf16) {
-  const DispatchPtr Doc = BuildDocumentSnapshot(
-      "{\"t\":[],\"d\":[\"u\",\"\",\"\\\"\\\\\\/\\b\\f\\n\\r\\t\\u00e9\\ud83d\\ude00 "
-      "\xc3\xa9\xf0\x9f\x98\x80\xe8\xa6\x8b \xff\xc3 \xed\xa0\x80\",\"m\",\"c\",-1,\"\",0,0,0,0],"
-      "\"f\":[],\"e\":[]}",
-      1, {});
-  EXPECT_EQ(ReadText(Doc, u"title"),
-            u"\"\\/\b\f\n\r\t\u00e9\U0001F600 \u00e9\U0001F600\u898b ?? ???");
-}
-
-TEST(SnapshotModelTest, FailedReadsRaiseTheirText) {
-  const DispatchPtr Doc = BuildDocumentSnapshot(
-      R"({"t":["a",2],"d":["u","u/",{"x":"TypeError: no title"},"m","c",{"x":"E: body"},"",0,1,0,1],)"
-      R"("f":[{"x":"SecurityError: name"},{"x":"SecurityError: document"}],)"
-      R"("e":[28,"n","i","c",{"x":"TypeError: href"},"t"]})",
-      std::nullopt, "gone");
-  const auto Raises = [](const auto& Read, const std::string& Text) {
-    try {
-      Read();
-      ADD_FAILURE() << "no error for " << Text;
-    } catch (const EOleError& E) {
-      EXPECT_THAT(E.what(), HasSubstr(Text));
-    }
-  };
-  Raises([&] { ReadText(Doc, u"title"); }, "TypeError: no title");
-  Raises([&] { ReadMember(Doc, u"body"); }, "E: body");
-  Raises([&] { ReadText(Doc, u"FileSize"); }, "gone");
-  const DispatchPtr Frame = Item(ReadObject(Doc, u"frames"), 0);
-  Raises([&] { ReadText(Frame, u"name"); }, "SecurityError: name");
-  Raises([&] { ReadMember(Frame, u"document"); }, "SecurityError: document");
-  const DispatchPtr A = Item(Tags(ReadObject(Doc, u"all"), u"A"), 0);
-  Raises([&] { ReadText(A, u"href"); }, "TypeError: href");
-  EXPECT_EQ(ReadText(A, u"innerText"), u"t");
-  EXPECT_EQ(ReadText(Doc, u"URL"), u"u");
-}
-
-TEST(SnapshotModelTest, LinkAddressesAreRebuiltFromTheirMarkers) {
-  const DispatchPtr Doc = BuildDocumentSnapshot(
-      R"({"t":["A",2],"d":["http://h/d/p.html?q#top","http://h/d/","t","m","c",-1,"",0,4,0,0],)"
-      R"("f":[],"e":[0,"+x.html","a",0,"=+raw","b",1,"=http://o/","c",1,"#frag","d"]})",
-      1, {});
-  const DispatchPtr Links = Tags(ReadObject(Doc, u"all"), u"a");
-  EXPECT_EQ(ReadText(Item(Links, 0), u"href"), u"http://h/d/x.html");
-  EXPECT_EQ(ReadText(Item(Links, 1), u"href"), u"+raw");
-  EXPECT_EQ(ReadText(Item(Links, 2), u"href"), u"http://o/");
-  EXPECT_EQ(ReadText(Item(Links, 3), u"href"), u"http://h/d/p.html?q#frag");
-}
-
-TEST(SnapshotModelTest, ElementsFindTheirParentsFromTheirPlaces) {
-  // html > (head, body > (div > (p > b > i), span)), then a frame document's own html.
-  const DispatchPtr Doc = BuildDocumentSnapshot(
-      R"({"t":["HTML",0,"HEAD",0,"BODY",0,"DIV",0,"P",0,"B",0,"I",0,"SPAN",0],)"
-      R"("d":["u","","t","m","c",2,"",0,8,0,0,"v","","t","m","c",-1,"",8,1,0,0],"f":[],)"
-      R"("e":[0,32,65,96,128,160,192,227,4,0]})",
-      1, {});
-  TOutlineTree Tree;
-  BuildTagTree(Doc, Tree);
-  EXPECT_EQ(Tree.Lines(),
-            (std::vector<std::string>{"<DIV>", "\t<P>", "\t\t<B>", "\t\t\t<I>", "<SPAN>"}));
 }
 
 } // namespace

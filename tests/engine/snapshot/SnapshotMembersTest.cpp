@@ -2,7 +2,7 @@
 
 #include "analysis/TagTree.h"
 #include "browser/DocumentModel.h"
-#include "engine/DocumentSnapshot.h"
+#include "engine/snapshot/DocumentSnapshot.h"
 #include "platform/OleError.h"
 #include "platform/WideString.h"
 #include "tests/support/Display.h"

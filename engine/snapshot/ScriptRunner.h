@@ -15,18 +15,6 @@ namespace Quorvel {
 // The isolated script world the snapshot runs in; page scripts never see it.
 inline constexpr const char* SnapshotWorld = "quorvel-snapshot";
 
-enum class TSnapshotMode {
-  Json,  // the whole snapshot as JSON text
-  Count, // the same reads, answering only how many values were read
-};
-
-// The script that reads every member the document model answers, for the document and
-// each frame document, as flat tables (see SnapshotModel.h for the layout).
-std::string SnapshotScript(TSnapshotMode Mode);
-
-// A script that visits every element and reads only its tag name; answers the count.
-std::string BareWalkScript();
-
 struct TScriptAnswer {
   struct TFree {
     void operator()(char* Text) const;
@@ -40,9 +28,10 @@ struct TScriptAnswer {
   std::string FileSizeError;
 };
 
-// Runs Script in the snapshot's world of View and waits for its answer in a nested main
-// loop, at most Timeout (the main resource's data too, when WithFileSize). Raises an
-// EOleError when the time runs out, the view is destroyed meanwhile, or no script may run.
+// Runs Script (the page script, or a benchmark's own) in the snapshot's world of View and waits for
+// its answer in a nested main loop, at most Timeout (the main resource's data too, when
+// WithFileSize). Raises an EOleError when the time runs out, the view is destroyed meanwhile, or no
+// script may run.
 TScriptAnswer RunSnapshotScript(WebKitWebView* View, const std::string& Script,
                                 std::chrono::milliseconds Timeout, bool WithFileSize);
 

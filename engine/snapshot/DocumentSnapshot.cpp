@@ -1,7 +1,8 @@
-#include "engine/DocumentSnapshot.h"
+#include "engine/snapshot/DocumentSnapshot.h"
 
-#include "engine/SnapshotModel.h"
-#include "engine/SnapshotScript.h"
+#include "engine/snapshot/PageScript.h"
+#include "engine/snapshot/ScriptRunner.h"
+#include "engine/snapshot/SnapshotParser.h"
 
 #include <webkit2/webkit2.h>
 

@@ -9,7 +9,7 @@ namespace Quorvel {
 
 [[noreturn]] void RaiseMalformedAnswer(const std::string& What);
 
-// Reads the snapshot script's answer, JSON text, one value at a time and without building a
+// Reads the page script's answer, JSON text, one value at a time and without building a
 // tree of it: a string is decoded straight into UTF-16 where the caller wants it. Anything
 // that is not the JSON expected raises (RaiseMalformedAnswer); invalid UTF-8 in a string
 // becomes "?".

@@ -1,4 +1,4 @@
-#include "engine/SnapshotReader.h"
+#include "engine/snapshot/AnswerReader.h"
 
 #include "platform/OleError.h"
 #include "platform/WideString.h"

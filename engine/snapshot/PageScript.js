@@ -1,0 +1,169 @@
+// The page script of the document snapshot: it reads every member the document model answers,
+// for the document and each frame document, as the flat tables AnswerFormat.h describes. It
+// runs in an isolated world, called with the answer format's numbers and whether to answer
+// only the count of values read (PageScript.cpp adds the call).
+//
+// Members are read through the getters of the DOM prototypes, never through the objects
+// themselves: a named element (<img name="body">) shadows a document member even in an
+// isolated world. The walk is iterative, so document depth costs no stack. Failed reads
+// become {"x": error text}. Lone surrogates are the only \ud8xx-\udfxx escapes that a
+// well-formed JSON.stringify writes; they become "?" before the text leaves the page (the
+// rewrite runs only when such an escape may be present, as it costs a pass over the text).
+// Each element's place, tag and present attributes travel as one number, and a link address
+// travels as a marker and the part that its document's URL or folder does not already say.
+(function (format, countOnly) {
+  'use strict';
+  const {upSpan, upFollows, presentSpan, presentName, presentId, presentClass} = format;
+  const {kindText, kindLink, kindImage, kindMeta} = format;
+  const getter = (proto, name) => Object.getOwnPropertyDescriptor(proto, name).get;
+  const docBody = getter(Document.prototype, 'body');
+  const docUrl = getter(Document.prototype, 'URL');
+  const docTitle = getter(Document.prototype, 'title');
+  const docModified = getter(Document.prototype, 'lastModified');
+  const docCookie = getter(Document.prototype, 'cookie');
+  const docView = getter(Document.prototype, 'defaultView');
+  const docFirst = getter(Document.prototype, 'firstElementChild');
+  const first = getter(Element.prototype, 'firstElementChild');
+  const next = getter(Element.prototype, 'nextElementSibling');
+  const tagName = getter(Element.prototype, 'tagName');
+  const id = getter(Element.prototype, 'id');
+  const className = getter(Element.prototype, 'className');
+  const getAttribute = Element.prototype.getAttribute;
+  const innerText = getter(HTMLElement.prototype, 'innerText');
+  const href = getter(HTMLAnchorElement.prototype, 'href');
+  const alt = getter(HTMLImageElement.prototype, 'alt');
+  const httpEquiv = getter(HTMLMetaElement.prototype, 'httpEquiv');
+  const content = getter(HTMLMetaElement.prototype, 'content');
+  const kinds = new Map();
+  for (const [tag, kind] of [['A', kindLink], ['B', kindText], ['I', kindText],
+      ['H1', kindText], ['H2', kindText], ['H3', kindText], ['H4', kindText], ['H5', kindText],
+      ['H6', kindText], ['IMG', kindImage], ['META', kindMeta]]) {
+    kinds.set(tag, kind);
+    kinds.set(tag.toLowerCase(), kind);
+  }
+  const errorText = (e) => {
+    try {
+      if (e !== null && typeof e === 'object' && typeof e.name === 'string')
+        return e.name + ': ' + e.message;
+      return String(e);
+    } catch (x) {
+      return 'Error';
+    }
+  };
+  const read = (get, object) => {
+    try {
+      const v = get.call(object);
+      return v === null || v === undefined ? '' : String(v);
+    } catch (e) {
+      return {x: errorText(e)};
+    }
+  };
+  const T = [], D = [], F = [], E = [];
+  const tagIds = new Map();
+  const documents = [document];
+  const ancestors = [];
+  let n = 0, frameTotal = 0;
+  for (let q = 0; q < documents.length; q++) {
+    const doc = documents[q];
+    let body = null, bodyIndex = -1;
+    try {
+      body = docBody.call(doc);
+    } catch (e) {
+      bodyIndex = {x: errorText(e)};
+    }
+    const url = read(docUrl, doc);
+    const base = typeof url === 'string'
+        ? url.slice(0, url.split(/[?#]/)[0].lastIndexOf('/') + 1) : '';
+    const key = typeof url === 'string' ? url.split('#')[0] + '#' : '';
+    const shorten = (h) => typeof h !== 'string' ? h
+        : key.length > 1 && h.startsWith(key) ? '#' + h.slice(key.length)
+        : base.length > 2 && h.startsWith(base) ? '+' + h.slice(base.length)
+        : '=' + h;
+    const firstIndex = n;
+    let el = docFirst.call(doc), up = 0;
+    while (el !== null) {
+      const index = n++;
+      if (el === body)
+        bodyIndex = index;
+      const tag = tagName.call(el);
+      let info = tagIds.get(tag);
+      if (info === undefined) {
+        info = {place: tagIds.size * presentSpan * upSpan, kind: kinds.get(tag) || 0};
+        tagIds.set(tag, info);
+        T.push(tag, info.kind);
+      }
+      const kind = info.kind;
+      const name = getAttribute.call(el, 'name'), elementId = id.call(el);
+      const elementClass = className.call(el);
+      const present = (name ? presentName : 0) | (elementId !== '' ? presentId : 0) |
+          (elementClass !== '' ? presentClass : 0);
+      const place = info.place + present * upSpan;
+      if (up < upFollows)
+        E.push(place + up);
+      else
+        E.push(place + upFollows, up);
+      if (present & presentName)
+        E.push(name);
+      if (present & presentId)
+        E.push(elementId);
+      if (present & presentClass)
+        E.push(elementClass);
+      if (kind === kindText) {
+        E.push(read(innerText, el));
+      } else if (kind === kindLink) {
+        E.push(shorten(read(href, el)), read(innerText, el));
+      } else if (kind === kindImage) {
+        E.push(read(alt, el));
+      } else if (kind === kindMeta) {
+        E.push(read(httpEquiv, el), read(content, el));
+      }
+      const child = first.call(el);
+      if (child !== null) {
+        ancestors.push(el);
+        el = child;
+        up = 0;
+        continue;
+      }
+      let sibling = next.call(el);
+      up = 1;
+      while (sibling === null && ancestors.length > 0) {
+        sibling = next.call(ancestors.pop());
+        up++;
+      }
+      el = sibling;
+    }
+    const frameIndex = frameTotal;
+    let frameCount = 0;
+    const view = docView.call(doc);
+    if (view !== null) {
+      frameCount = view.length;
+      for (let i = 0; i < frameCount; i++) {
+        const w = view[i];
+        let name, frameDoc;
+        try {
+          name = String(w.name);
+        } catch (e) {
+          name = {x: errorText(e)};
+        }
+        try {
+          const d = w.document;
+          frameDoc = documents.length;
+          documents.push(d);
+        } catch (e) {
+          frameDoc = {x: errorText(e)};
+        }
+        F.push(name, frameDoc);
+        frameTotal++;
+      }
+    }
+    D.push(url, base, read(docTitle, doc), read(docModified, doc), read(docCookie, doc),
+           bodyIndex, body === null ? '' : read(innerText, body), firstIndex, n - firstIndex,
+           frameIndex, frameCount);
+  }
+  if (countOnly)
+    return T.length + D.length + F.length + E.length;
+  let json = JSON.stringify({t: T, d: D, f: F, e: E});
+  if (json.indexOf('\\ud') >= 0 || json.indexOf('\\uD') >= 0)
+    json = json.replace(/\\(\\|u[dD][89a-fA-F][0-9a-fA-F]{2})/g, (m, g) => g === '\\' ? m : '?');
+  return json;
+})

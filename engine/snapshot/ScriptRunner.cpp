@@ -1,0 +1,148 @@
+#include "engine/snapshot/ScriptRunner.h"
+
+#include "engine/NestedWait.h"
+#include "platform/Application.h"
+#include "platform/OleError.h"
+
+#include <webkit2/webkit2.h>
+
+#include <cstring>
+#include <memory>
+
+namespace Quorvel {
+
+namespace {
+
+struct TWaitState {
+  bool ScriptDone = false;
+  bool DataDone = true;
+  bool Gone = false;
+  std::string ScriptError;
+  TScriptAnswer Answer;
+};
+
+using TStateRef = std::shared_ptr<TWaitState>;
+
+// Passes a reference to the state through a C callback's user data; the callback takes it
+// back, whether the operation finished, failed or was cancelled.
+gpointer Pass(const TStateRef& State) {
+  return std::make_unique<TStateRef>(State).release();
+}
+TStateRef Take(gpointer Data) {
+  std::unique_ptr<TStateRef> Holder(static_cast<TStateRef*>(Data));
+  return *Holder;
+}
+
+std::string TakeError(GError* Error) {
+  std::string Text = Error && Error->message ? Error->message : "";
+  g_clear_error(&Error);
+  return Text;
+}
+
+void ScriptFinished(GObject* Source, GAsyncResult* Result, gpointer Data) {
+  const TStateRef State = Take(Data);
+  Application().Guard([&] {
+    GError* Error = nullptr;
+    JSCValue* Value =
+        webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(Source), Result, &Error);
+    if (Value) {
+      State->Answer.Buffer.reset(jsc_value_to_string(Value));
+      State->Answer.Length = State->Answer.Buffer ? std::strlen(State->Answer.Buffer.get()) : 0;
+      g_object_unref(Value);
+    } else {
+      State->ScriptError = TakeError(Error);
+      if (State->ScriptError.empty())
+        State->ScriptError = "不明なエラー";
+    }
+    State->ScriptDone = true;
+  });
+}
+
+void DataFinished(GObject* Source, GAsyncResult* Result, gpointer Data) {
+  const TStateRef State = Take(Data);
+  Application().Guard([&] {
+    GError* Error = nullptr;
+    gsize Length = 0;
+    guchar* Bytes =
+        webkit_web_resource_get_data_finish(WEBKIT_WEB_RESOURCE(Source), Result, &Length, &Error);
+    if (Bytes)
+      State->Answer.FileSize = Length;
+    else
+      State->Answer.FileSizeError = TakeError(Error);
+    g_free(Bytes);
+    State->DataDone = true;
+  });
+}
+
+void ViewDestroyed(GtkWidget*, gpointer Data) {
+  static_cast<TWaitState*>(Data)->Gone = true;
+}
+
+// Holds the view, its destroy handler and the cancellable for one wait.
+class TWaitScope {
+public:
+  TWaitScope(WebKitWebView* View, TWaitState& State)
+      : FView(WEBKIT_WEB_VIEW(g_object_ref(View))), FCancel(g_cancellable_new()) {
+    FHandler = g_signal_connect(FView, "destroy", G_CALLBACK(ViewDestroyed), &State);
+  }
+  ~TWaitScope() {
+    g_cancellable_cancel(FCancel);
+    if (g_signal_handler_is_connected(FView, FHandler))
+      g_signal_handler_disconnect(FView, FHandler);
+    g_object_unref(FCancel);
+    g_object_unref(FView);
+  }
+  TWaitScope(const TWaitScope&) = delete;
+  TWaitScope& operator=(const TWaitScope&) = delete;
+
+  WebKitWebView* View() const { return FView; }
+  GCancellable* Cancel() const { return FCancel; }
+
+private:
+  WebKitWebView* FView;
+  GCancellable* FCancel;
+  gulong FHandler = 0;
+};
+
+std::string Seconds(std::chrono::milliseconds Timeout) {
+  const auto Tenths = (Timeout.count() + 99) / 100;
+  return std::to_string(Tenths / 10) + (Tenths % 10 ? "." + std::to_string(Tenths % 10) : "");
+}
+
+} // namespace
+
+void TScriptAnswer::TFree::operator()(char* Text) const {
+  g_free(Text);
+}
+
+TScriptAnswer RunSnapshotScript(WebKitWebView* View, const std::string& Script,
+                                std::chrono::milliseconds Timeout, bool WithFileSize) {
+  const auto State = std::make_shared<TWaitState>();
+  const TWaitScope Scope(View, *State);
+  webkit_web_view_evaluate_javascript(Scope.View(), Script.data(),
+                                      static_cast<gssize>(Script.size()), SnapshotWorld, nullptr,
+                                      Scope.Cancel(), ScriptFinished, Pass(State));
+  if (WithFileSize) {
+    if (WebKitWebResource* Resource = webkit_web_view_get_main_resource(Scope.View())) {
+      State->DataDone = false;
+      webkit_web_resource_get_data(Resource, Scope.Cancel(), DataFinished, Pass(State));
+    } else {
+      State->Answer.FileSizeError = "ページのデータがありません";
+    }
+  }
+  NestedWait([&] { return (State->ScriptDone && State->DataDone) || State->Gone; }, Timeout);
+  if (State->Gone)
+    throw EOleError(E_ABORT, "文書の読み取り中にページが閉じられました");
+  if (!State->ScriptDone || !State->DataDone)
+    throw EOleError(E_TIMEOUT, "ページが " + Seconds(Timeout) +
+                                   " 秒以内に応答しないため、文書を読み取れませんでした");
+  if (State->ScriptError.find("Cannot execute JavaScript") != std::string::npos)
+    throw EOleError(E_ACCESSDENIED, "このページではスクリプトを実行できないため、文書を読み取れ"
+                                    "ませんでした: " +
+                                        State->ScriptError);
+  if (!State->ScriptError.empty())
+    throw EOleError(E_FAIL, "文書を読み取るスクリプトが失敗しました: " + State->ScriptError);
+  return std::move(State->Answer);
+}
+
+} // namespace Quorvel

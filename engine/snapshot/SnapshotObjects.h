@@ -1,0 +1,142 @@
+#pragma once
+
+#include "engine/snapshot/AnswerFormat.h"
+#include "platform/Dispatch.h"
+#include "platform/OleError.h"
+#include "platform/WideString.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+// The tables of one snapshot as the parser fills them, and the objects that answer the
+// late-bound reads from them.
+namespace Quorvel::SnapshotData {
+
+// A value read in the page, or the text of its failure.
+struct TText {
+  std::uint32_t Offset = 0;
+  std::uint32_t Length = 0;
+  bool Failed = false;
+};
+
+using AnswerFormat::TKind;
+
+struct TElement {
+  std::int32_t Parent = -1;
+  std::uint32_t Tag = 0;
+  TKind Kind = AnswerFormat::KindPlain;
+  TText Name, Id, Class;
+  std::uint32_t Extra = 0;
+  std::uint32_t ChildFirst = 0;
+  std::uint32_t ChildCount = 0;
+  std::int32_t BodyOf = -1;
+  std::uint32_t Document = 0;
+};
+
+struct TDocument {
+  TText Url, Base, Title, Modified, Cookie;
+  std::int64_t Body = -1;
+  TText BodyError;
+  TText BodyText;
+  std::uint32_t First = 0, Count = 0, FrameFirst = 0, FrameCount = 0;
+};
+
+struct TFrame {
+  TText Name;
+  std::int64_t Document = -1;
+  TText DocumentError;
+};
+
+struct TSnapshot;
+
+// An entry of one of the snapshot's tables as an object with members and no methods.
+class TSnapshotEntry : public IDispatch {
+public:
+  TSnapshotEntry(TSnapshot& Snapshot, std::uint32_t Index) : FSnapshot(&Snapshot), FIndex(Index) {}
+  Variant CallMethod(std::u16string_view Name, std::span<const Variant>) override {
+    RaiseMemberNotFound(Name);
+  }
+
+protected:
+  TSnapshot* FSnapshot;
+  std::uint32_t FIndex;
+};
+
+class TElementObject : public TSnapshotEntry {
+public:
+  using TSnapshotEntry::TSnapshotEntry;
+  Variant GetProperty(std::u16string_view Name) override;
+
+private:
+  const TElement& Element() const;
+  Variant Extra(std::uint32_t Offset) const;
+  Variant Href() const;
+};
+
+// Elements in document order: a run of the element table, or a list of element indexes.
+class TElementCollection : public IDispatch {
+public:
+  TElementCollection(TSnapshot& Snapshot, std::uint32_t First, std::uint32_t Count)
+      : FSnapshot(&Snapshot), FFirst(First), FCount(Count) {}
+  TElementCollection(TSnapshot& Snapshot, std::span<const std::uint32_t> List)
+      : FSnapshot(&Snapshot), FList(List.data()), FCount(static_cast<std::uint32_t>(List.size())) {}
+  Variant GetProperty(std::u16string_view Name) override;
+  Variant CallMethod(std::u16string_view Name, std::span<const Variant> Args) override;
+
+private:
+  std::uint32_t At(std::uint32_t I) const { return FList ? FList[I] : FFirst + I; }
+  DispatchPtr Tags(std::u16string_view TagName) const;
+  DispatchPtr ScannedTags(const std::vector<std::uint32_t>& Matching) const;
+
+  TSnapshot* FSnapshot;
+  const std::uint32_t* FList = nullptr;
+  std::uint32_t FFirst = 0;
+  std::uint32_t FCount = 0;
+};
+
+// The snapshot owns one object per element and one children collection per element, so
+// that the reads of a walk hand out shares of the snapshot instead of new objects.
+struct TSnapshot : std::enable_shared_from_this<TSnapshot> {
+  std::unique_ptr<char16_t[]> Arena;
+  std::size_t ArenaUsed = 0;
+  std::vector<std::u16string> Tags;
+  std::vector<TKind> TagKinds;
+  std::vector<TElement> Elements;
+  std::vector<TText> Extras;
+  std::vector<std::uint32_t> Children;
+  std::vector<TDocument> Documents;
+  std::vector<TFrame> Frames;
+  std::optional<std::uint64_t> FileSize;
+  std::string FileSizeError;
+  // The elements of each tag in document order: ByTag[TagFirst[T]] to ByTag[TagFirst[T + 1]].
+  std::vector<std::uint32_t> TagFirst;
+  std::vector<std::uint32_t> ByTag;
+  std::vector<TElementObject> ElementObjects;
+  std::vector<TElementCollection> ChildCollections;
+
+  std::u16string_view View(const TText& T) const { return {Arena.get() + T.Offset, T.Length}; }
+  Variant Value(const TText& T) const {
+    if (T.Failed)
+      throw EOleError(DISP_E_EXCEPTION, Utf16ToUtf8(View(T)));
+    return std::u16string(View(T));
+  }
+  DispatchPtr Share(IDispatch& Object) { return DispatchPtr(shared_from_this(), &Object); }
+  std::span<const std::uint32_t> TagRun(std::uint32_t Tag, std::uint32_t First,
+                                        std::uint32_t Count) const {
+    const std::uint32_t* Begin = ByTag.data() + TagFirst[Tag];
+    const std::uint32_t* End = ByTag.data() + TagFirst[Tag + 1];
+    const std::uint32_t* Low = std::lower_bound(Begin, End, First);
+    return {Low, std::lower_bound(Low, End, First + Count)};
+  }
+  void BuildObjects();
+};
+
+// The snapshot's document Index as an object that keeps the snapshot alive.
+DispatchPtr DocumentObject(TSnapshot& Snapshot, std::uint32_t Index);
+
+} // namespace Quorvel::SnapshotData

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "platform/Dispatch.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace Quorvel {
+
+// Builds the document objects from the page script's answer (AnswerFormat.h); raises an
+// EOleError for an answer that is not of that format. Reading a member that failed in the
+// page raises its text. FileSize is the page's own; when it is missing, FileSizeError is
+// raised on reading it.
+DispatchPtr BuildDocumentSnapshot(std::string_view Json, std::optional<std::uint64_t> FileSize,
+                                  const std::string& FileSizeError);
+
+} // namespace Quorvel
