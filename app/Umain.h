@@ -161,8 +161,8 @@ private:
   void CreateLeftPane();
   void CreateRightPane();
   void CreateLayout();
-  // Fills TreeView2 from the favourites folder once that reader is in; until then the
-  // favourites tree stays empty.
+  // Fills TreeView2 from the favourites folder; nothing reads the folder, so the tree stays
+  // empty.
   void LoadFavorites();
   void MovePBarToStatusBar();
   // Runs a page command on the active browser: nothing without a tab or, with BusyTest,

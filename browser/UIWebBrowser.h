@@ -141,7 +141,11 @@ public:
   void Navigate(const std::u16string& URL, std::int32_t Flags = 0,
                 const std::string& TargetFrame = {});
   void ExecWB(OLECMDID cmdID, OLECMDEXECOPT cmdexecopt, Variant& pvaIn, Variant& pvaOut);
-  // The current document, or none when the control holds no document.
+  // The current document, or none when the control holds no document. A copy of the whole
+  // page, taken while a nested main loop runs (see IWebBrowser2's `document`): other handlers
+  // run meanwhile and may start a second GetDocument, which returns first, or close this
+  // control. Then GetDocument raises (E_ABORT) with the control already gone, so on that path
+  // the caller must not touch the control again.
   DispatchPtr GetDocument();
   // Opens the add-favourite dialog, modal, with the address and the title filled in.
   void AddFavorite(const Variant& URL, const Variant& Title);

@@ -92,6 +92,11 @@ constexpr std::int32_t CSC_NAVIGATEBACK = 2;
 // The engine's automation interface. Operations answer a status; the engine itself never
 // raises out of them. As a late-bound object it answers the member `document`: the
 // current document (see the document model), or empty when the engine holds none.
+// Reading `document` is costly: the engine copies the whole page in one script run in it and
+// waits for the answer in a nested main loop, for a bounded time, so other handlers run during
+// the read. A second read during the wait takes its own copy and comes back first; the engine's
+// window destroyed during the wait ends the read with an error (E_ABORT); hiding the window
+// leaves the read to finish.
 class IWebBrowser2 : public IDispatch {
 public:
   virtual HRESULT GoBack() = 0;

@@ -18,6 +18,11 @@ namespace Quorvel {
 
 namespace {
 
+// The snapshot of a window's page: the page has loaded (the Analyze command reads it only when
+// the engine is not busy), so the wait is for the in-page walk alone, which takes under a
+// second for 100000 elements. A page that has not answered in 5 s is stuck in a script of its
+// own, and the user is waiting at the window. The analysis tool waits 30 s by default because
+// its time limit also covers loading the page from the network, and nobody waits at a window.
 constexpr auto SnapshotTimeout = std::chrono::seconds(5);
 
 void AppendHeaders(SoupMessageHeaders* Http, const std::string& Lines) {

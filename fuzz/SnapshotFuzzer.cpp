@@ -1,4 +1,4 @@
-// Feeds arbitrary bytes to the snapshot reader as the snapshot script's answer; whatever it
+// Feeds arbitrary bytes to the snapshot parser as the page script's answer; whatever it
 // accepts must stand the whole analysis without a crash or a failure outside its errors.
 #include "analysis/AnalyzeCommand.h"
 #include "engine/snapshot/SnapshotParser.h"

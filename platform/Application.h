@@ -62,7 +62,7 @@ public:
     }
   }
 
-  // The message record for a window-system event (exposed for the routing tests).
+  // The message record for a window-system event.
   static TMsg MessageFromEvent(GdkEvent* Event);
   // Runs one message through OnMessage; true when it may go on to its target.
   bool Filter(TMsg& Msg);

@@ -9,6 +9,8 @@ namespace Quorvel {
 
 struct TAnalyzeOptions {
   bool Json = false;
+  // For the load and for the snapshot each; longer than a window's snapshot wait, as it
+  // covers the page's load from the network too.
   std::chrono::milliseconds Timeout{30000};
   int Width = 1024;
   int Height = 768;
