@@ -69,35 +69,38 @@ public:
   WebKitWebView* View() const { return FView; }
 
 private:
+  // The signal trampolines (EngineSignals.cpp) and the calls on the site (HostCalls.h).
   struct TSignals;
   struct THostCalls;
   friend struct TSignals;
   friend struct THostCalls;
-
-  template <typename F> HRESULT Protect(F&& Operation) noexcept;
-  HRESULT LoadAddress(const std::string& Uri, const std::u16string& Headers);
-  void Raise(DISPID DispID, std::vector<Variant>& Params);
-  void Raise(DISPID DispID, std::vector<Variant>&& Params) { Raise(DispID, Params); }
-  DispatchPtr Self();
-
-  // Each in the file of its job: EngineSignals.cpp, EngineOperations.cpp, NavigationPolicy.cpp,
-  // EngineEvents.cpp, CrashPage.cpp; HostCalls.h for the calls on the site.
   void ConnectContainer();
   void ConnectView(WebKitWebView* View);
+
+  // The view inside the engine's window, and the events (WebKitEngine.cpp).
   void AttachView(WebKitWebView* View);
   void DetachView();
   void ContainerDestroyed();
   // Replaces the view by one related to Opener's and gives it out for the new window.
   WebKitWebView* AdoptRelatedView(WebKitWebView* Opener);
-  void ApplyHostSettings();
-  void SetScrollHidden(bool Hidden);
+  void Raise(DISPID DispID, std::vector<Variant>& Params);
+  void Raise(DISPID DispID, std::vector<Variant>&& Params) { Raise(DispID, Params); }
+  DispatchPtr Self();
+
+  // The operations and properties (EngineOperations.cpp).
+  template <typename F> HRESULT Protect(F&& Operation) noexcept;
+  HRESULT LoadAddress(const std::string& Uri, const std::u16string& Headers);
   bool HandleAccelerator(const TMsg& Msg);
   bool* BooleanProperty(DISPID DispID);
 
-  // What the view's signals do.
-  void LoadChanged(int Event);
+  // Which navigations go ahead, and the host's settings for them (NavigationPolicy.cpp).
   bool IsMainFrameDecision(const std::string& Uri);
   bool DecideNavigation(WebKitPolicyDecision* Decision);
+  void ApplyHostSettings();
+  void SetScrollHidden(bool Hidden);
+
+  // What the view's signals do (EngineEvents.cpp; the crash page in CrashPage.cpp).
+  void LoadChanged(int Event);
   GtkWidget* CreateNewWindow();
   void ReadyToShow();
   bool ContextMenu(GdkEvent* Event, WebKitHitTestResult* Hit);
