@@ -164,22 +164,26 @@ void TForm1::CreateToolBars() {
   ToolButton6 = Button(ToolBar1, A_Quit);
 
   CuteControlBar1.set_name("CuteControlBar1");
+  CuteControlBar1.get_accessible()->set_name("ツールバー");
   CuteControlBar1.SetHeight(34);
   CuteControlBar1.SetAutoSize(true);
   CuteControlBar1.SetBandType(cbtNetscape);
   CuteControlBar1.SetCanFold(false);
-  CuteControlBar1.AddBand(ToolBar3, 11, 2);
-  CuteControlBar1.AddBand(ToolBar2, 70, 2);
-  CuteControlBar1.AddBand(ToolBar1, 230, 2);
+  CuteControlBar1.AddBand(ToolBar3, 11);
+  CuteControlBar1.AddBand(ToolBar2, 70);
+  CuteControlBar1.AddBand(ToolBar1, 230);
 }
 
 void TForm1::CreateLeftPane() {
   Panel3.SetHeight(17);
   Panel3.SetCaption("タグ構造");
   TreeView1.set_size_request(-1, 97);
-  CuteSplitter1.SetThickness(7);
-  CuteSplitter1.BandType = cbtNormal;
-  CuteSplitter1.Attach(TreeView1, Memo1);
+  CuteSplitter1.get_accessible()->set_name("タグ構造と分析の仕切り");
+  CuteSplitter1.SetAlign(alTop);
+  CuteSplitter1.SetHeight(7);
+  CuteSplitter1.SetCursor(crVSplit);
+  CuteSplitter1.SetBandType(cbtNormal);
+  CuteSplitter1.Loaded();
   Panel4.SetHeight(16);
   Panel4.SetCaption("分析");
   Memo1.SetScrollBars(ssBoth);
@@ -199,12 +203,14 @@ void TForm1::CreateLeftPane() {
   PBar.set_margin_top(320);
   ScrollBox1.Surface().add_overlay(PBar);
   ScrollBox1.SetWidth(257);
-  CSplitter.SetThickness(8);
+  CSplitter.get_accessible()->set_name("左ペインの仕切り");
+  CSplitter.SetAlign(alLeft);
+  CSplitter.SetWidth(8);
   CSplitter.MinSize = 1;
   CSplitter.ResizeStyle = rsLine;
-  CSplitter.BandType = cbtNormal;
-  CSplitter.BandWidth = 200;
-  CSplitter.Attach(ScrollBox1, MyPC);
+  CSplitter.SetBandType(cbtNormal);
+  CSplitter.SetBandWidth(200);
+  CSplitter.Loaded();
 }
 
 void TForm1::CreateRightPane() {
@@ -214,11 +220,13 @@ void TForm1::CreateRightPane() {
   Panel1.Client().pack_start(Panel2, false, false);
   Panel1.Client().pack_start(TreeView2, true, true);
   Panel1.SetWidth(185);
-  CuteSplitter2.SetThickness(8);
+  CuteSplitter2.get_accessible()->set_name("お気に入りペインの仕切り");
+  CuteSplitter2.SetAlign(alRight);
+  CuteSplitter2.SetWidth(8);
   CuteSplitter2.MinSize = 1;
-  CuteSplitter2.BandType = cbtNormal;
-  CuteSplitter2.BandWidth = 200;
-  CuteSplitter2.Attach(Panel1, MyPC);
+  CuteSplitter2.SetBandType(cbtNormal);
+  CuteSplitter2.SetBandWidth(200);
+  CuteSplitter2.Loaded();
 }
 
 void TForm1::CreateLayout() {

@@ -126,9 +126,9 @@ public:
   TCuteControlBar CuteControlBar1;
   TStatusBar StatusBar1;
   TScrollBox ScrollBox1;
-  TCuteSplitter CSplitter{alLeft};
+  TCuteSplitter CSplitter;
   TPanel Panel1;
-  TCuteSplitter CuteSplitter2{alRight};
+  TCuteSplitter CuteSplitter2;
   TPageControl MyPC;
 
   Gtk::Toolbar ToolBar3, ToolBar2, ToolBar1;
@@ -146,7 +146,7 @@ public:
 
   TPanel Panel3;
   TTreeView TreeView1;
-  TCuteSplitter CuteSplitter1{alTop};
+  TCuteSplitter CuteSplitter1;
   TPanel Panel4;
   TMemo Memo1;
   TProgressBar PBar;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Dispatch.h"
+#include "platform/Geometry.h"
 #include "platform/Messages.h"
 #include "platform/Unknown.h"
 
@@ -16,13 +17,6 @@ constexpr TGUID IID_IDocHostUIHandler{
     0xBD3F23C0, 0xD43E, 0x11CF, {0x89, 0x3B, 0x00, 0xAA, 0x00, 0xBD, 0xCE, 0x1A}};
 constexpr TGUID IID_IDocHostShowUI{
     0xC4D244B0, 0xD43E, 0x11CF, {0x89, 0x3B, 0x00, 0xAA, 0x00, 0xBD, 0xCE, 0x1A}};
-
-struct TPoint {
-  std::int32_t x = 0, y = 0;
-};
-struct TRect {
-  std::int32_t Left = 0, Top = 0, Right = 0, Bottom = 0;
-};
 
 // The record GetHostInfo fills: size in bytes, flags, double-click action, then fields the
 // host leaves alone.

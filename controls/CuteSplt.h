@@ -1,55 +1,59 @@
 #pragma once
 
 #include "controls/CuteCtrlbar.h"
-#include "platform/Control.h"
+#include "platform/Splitter.h"
 
-#include <gtkmm/drawingarea.h>
+#include <cstdint>
 
 namespace Quorvel {
 
-enum TResizeStyle { rsNone, rsLine, rsUpdate, rsPattern };
-
-// A splitter beside a pane: dragging it sets the pane's width (left and right splitters)
-// or height (top and bottom), between MinSize and the room the filling control can give.
-class TCuteSplitter : public Gtk::DrawingArea, public TObject {
+// A splitter with a painted band, BandWidth pixels long and centred along it, that works
+// as a button: a click on the band folds the neighbour to MinSize, the next click gives
+// it back the size it had. Arrows on the band point the way the next click moves the
+// splitter.
+class TCuteSplitter : public TSplitter {
 public:
-  explicit TCuteSplitter(TAlign Align);
+  TCuteSplitter();
 
-  // Neighbour: the pane it resizes; Rest: the control that gives up or takes the room.
-  void Attach(Gtk::Widget& Neighbour, Gtk::Widget& Rest);
-  TAlign Align() const { return FAlign; }
-  // The splitter's own thickness across its long side.
-  void SetThickness(int Value);
+  TCuteBandType BandType() const { return FBandType; }
+  void SetBandType(TCuteBandType Value);
+  bool BandVisible() const { return FBandVisible; }
+  void SetBandVisible(bool Value);
+  std::uint16_t BandWidth() const { return FBandWidth; }
+  void SetBandWidth(std::uint16_t Value);
 
-  int MinSize = 1;
-  TResizeStyle ResizeStyle = rsPattern;
-  TCuteBandType BandType = cbtNormal;
-  int BandWidth = 0;
+  // The band in client coordinates.
+  TRect GetBandRect() const;
+  bool PointerOnBand() const { return FPointerOnBand; }
+  int RestoreSize() const { return FRestoreSize; }
 
-  // The size a drag to Offset pixels from its start gives the pane (start size and room
-  // as at the press).
-  int DraggedSize(int Offset) const;
+  void Loaded() override;
+
+  TMouseMoveEvent OnMouseEnter;
+  TMouseMoveEvent OnMouseLeave;
 
 protected:
-  void on_realize() override;
-  bool on_draw(const Cairo::RefPtr<Cairo::Context>& Cr) override;
-  bool on_button_press_event(GdkEventButton* Event) override;
-  bool on_motion_notify_event(GdkEventMotion* Event) override;
-  bool on_button_release_event(GdkEventButton* Event) override;
+  void Paint() override;
+  void Click() override;
+  void MouseMove(TShiftState Shift, int X, int Y) override;
+  void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+  virtual void DoMouseEnter(TShiftState Shift, int X, int Y);
+  virtual void DoMouseLeave(TShiftState Shift, int X, int Y);
+  void CMMouseEnter() override;
+  void CMMouseLeave() override;
 
 private:
-  bool Vertical() const { return FAlign == alLeft || FAlign == alRight; }
-  int SizeOf(const Gtk::Widget& Control) const;
-  int MinimumOf(Gtk::Widget& Control) const;
-  void Apply(int Size);
+  void SetPointerOnBand(bool Value);
+  TColor GlyphColor() const;
+  void PaintArrows(TCanvas& C, TRect& R, bool Folded);
+  void PaintGrip(TCanvas& C, const TRect& R, TColor Glyph);
 
-  TAlign FAlign;
-  Gtk::Widget* FNeighbour = nullptr;
-  Gtk::Widget* FRest = nullptr;
-  bool FDragging = false;
-  double FStart = 0;
-  int FStartSize = 0;
-  int FRoom = 0;
+  bool FBandVisible = true;
+  TCuteBandType FBandType = cbtNormal;
+  std::uint16_t FBandWidth = 118;
+  TCursor FSavedCursor = crDefault;
+  bool FPointerOnBand = false;
+  int FRestoreSize = 0;
 };
 
 } // namespace Quorvel
