@@ -86,14 +86,15 @@ void TCanvas::Polyline(std::initializer_list<TPoint> Points) {
     Line(*P, *(P + 1), Rgb);
 }
 
-// Fills the pixels whose centres lie inside the polygon (even-odd rule), each row's span
-// taking its left end and leaving out its right end.
+// Fills the pixels whose top left corners lie inside the polygon (even-odd rule), each
+// span taking its left end and leaving out its right end, so that the fill stays within
+// the outline.
 void TCanvas::FillPolygon(std::initializer_list<TPoint> Points, std::uint32_t Rgb) {
   const auto [Low, High] = std::minmax_element(Points.begin(), Points.end(),
                                                [](TPoint A, TPoint B) { return A.y < B.y; });
   std::vector<double> Crossings;
   for (int Y = std::max(Low->y, 0); Y < std::min(High->y, FHeight); ++Y) {
-    const double CY = Y + 0.5;
+    const double CY = Y;
     Crossings.clear();
     for (auto P = Points.begin(); P != Points.end(); ++P) {
       const TPoint A = *P, B = (P + 1 == Points.end()) ? *Points.begin() : *(P + 1);
@@ -102,8 +103,8 @@ void TCanvas::FillPolygon(std::initializer_list<TPoint> Points, std::uint32_t Rg
     }
     std::sort(Crossings.begin(), Crossings.end());
     for (std::size_t I = 0; I + 1 < Crossings.size(); I += 2) {
-      const int First = static_cast<int>(std::ceil(Crossings[I] - 0.5));
-      const int End = static_cast<int>(std::ceil(Crossings[I + 1] - 0.5));
+      const int First = static_cast<int>(std::ceil(Crossings[I]));
+      const int End = static_cast<int>(std::ceil(Crossings[I + 1]));
       for (int X = std::max(First, 0); X < std::min(End, FWidth); ++X)
         FPixels[static_cast<std::size_t>(Y) * FWidth + X] = Rgb;
     }

@@ -15,6 +15,17 @@ enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
 using TMouseEvent =
     TMethod<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
 
+// A control whose width and height are values of its own, which can be set exactly, 0
+// included; the window system may still show a control of size 0 one pixel wide.
+class TSizedControl {
+public:
+  virtual ~TSizedControl() = default;
+  virtual int Width() const = 0;
+  virtual int Height() const = 0;
+  virtual void SetWidth(int Value) = 0;
+  virtual void SetHeight(int Value) = 0;
+};
+
 // Frees a control that its container owns (made with Gtk::make_managed): it leaves its
 // parent and is destroyed at once, with its children.
 inline void FreeControl(Gtk::Widget& Control) {

@@ -14,26 +14,32 @@ TPanel::TPanel() {
   add(FSurface);
 }
 
-int TPanel::Width() const {
-  int Width = -1, Height = -1;
-  get_size_request(Width, Height);
-  return Width;
-}
-
 void TPanel::SetWidth(int Value) {
-  if (Value != Width())
-    set_size_request(Value, Height());
-}
-
-int TPanel::Height() const {
-  int Width = -1, Height = -1;
-  get_size_request(Width, Height);
-  return Height;
+  if (Value == FWidth)
+    return;
+  FWidth = Value;
+  queue_resize();
 }
 
 void TPanel::SetHeight(int Value) {
-  if (Value != Height())
-    set_size_request(Width(), Value);
+  if (Value == FHeight)
+    return;
+  FHeight = Value;
+  queue_resize();
+}
+
+void TPanel::get_preferred_width_vfunc(int& Minimum, int& Natural) const {
+  if (FWidth >= 0)
+    Minimum = Natural = FWidth;
+  else
+    Gtk::ScrolledWindow::get_preferred_width_vfunc(Minimum, Natural);
+}
+
+void TPanel::get_preferred_height_vfunc(int& Minimum, int& Natural) const {
+  if (FHeight >= 0)
+    Minimum = Natural = FHeight;
+  else
+    Gtk::ScrolledWindow::get_preferred_height_vfunc(Minimum, Natural);
 }
 
 void TPanel::SetCaption(const std::string& Value) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Method.h"
+#include "platform/Control.h"
 
 #include <gtkmm/box.h>
 #include <gtkmm/label.h>
@@ -15,14 +15,14 @@ namespace Quorvel {
 // whatever its place gives it), however large its contents. What does not fit is cut
 // off, so a panel can be folded to a single pixel. Its controls stack from the top in
 // Client(); a caption shows centred.
-class TPanel : public Gtk::ScrolledWindow, public TObject {
+class TPanel : public Gtk::ScrolledWindow, public TObject, public TSizedControl {
 public:
   TPanel();
 
-  int Width() const;
-  void SetWidth(int Value);
-  int Height() const;
-  void SetHeight(int Value);
+  int Width() const override { return FWidth; }
+  void SetWidth(int Value) override;
+  int Height() const override { return FHeight; }
+  void SetHeight(int Value) override;
 
   const std::string& Caption() const { return FCaptionText; }
   void SetCaption(const std::string& Value);
@@ -31,11 +31,16 @@ public:
   // A layer over Client() for controls placed by position.
   Gtk::Overlay& Surface() { return FSurface; }
 
+protected:
+  void get_preferred_width_vfunc(int& Minimum, int& Natural) const override;
+  void get_preferred_height_vfunc(int& Minimum, int& Natural) const override;
+
 private:
   Gtk::Overlay FSurface;
   Gtk::Box FClient{Gtk::ORIENTATION_VERTICAL};
   Gtk::Label FCaption;
   std::string FCaptionText;
+  int FWidth = -1, FHeight = -1;
 };
 
 // The left pane: a panel that holds its controls as a scroll box does.

@@ -49,6 +49,8 @@ void TSplitter::UpdateRequest() {
 void TSplitter::Loaded() {}
 
 int TSplitter::SizeOf(const Gtk::Widget& Control) const {
+  if (const auto* Sized = dynamic_cast<const TSizedControl*>(&Control))
+    return Vertical() ? Sized->Width() : Sized->Height();
   return Vertical() ? Control.get_allocated_width() : Control.get_allocated_height();
 }
 
@@ -65,14 +67,15 @@ Gtk::Widget* TSplitter::FindNeighbour() const {
                                    : Overlap(A.get_x(), A.get_width(), S.get_x(), S.get_width());
     bool Touches = false;
     switch (FAlign) {
+    // A control of size 0 ends where it starts, though it is shown one pixel wide.
     case alLeft:
-      Touches = A.get_x() + A.get_width() == S.get_x();
+      Touches = A.get_x() + SizeOf(*Child) == S.get_x();
       break;
     case alRight:
       Touches = A.get_x() == S.get_x() + S.get_width();
       break;
     case alTop:
-      Touches = A.get_y() + A.get_height() == S.get_y();
+      Touches = A.get_y() + SizeOf(*Child) == S.get_y();
       break;
     case alBottom:
       Touches = A.get_y() == S.get_y() + S.get_height();
@@ -162,6 +165,13 @@ void TSplitter::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
 void TSplitter::UpdateControlSize() {
   if (FNewSize == SizeOf(*FControl))
     return;
+  if (auto* Sized = dynamic_cast<TSizedControl*>(FControl)) {
+    if (Vertical())
+      Sized->SetWidth(FNewSize);
+    else
+      Sized->SetHeight(FNewSize);
+    return;
+  }
   int Width = -1, Height = -1;
   FControl->get_size_request(Width, Height);
   if (Vertical())
