@@ -21,17 +21,6 @@ void Line(TCanvas& C, int X1, int Y1, int X2, int Y2) {
   C.LineTo(X2, Y2);
 }
 
-// A band's height: what its control asks for, also while it is hidden.
-int BandHeight(const Gtk::Widget& Band) {
-  int Minimum = 0, Natural = 0;
-  Band.get_preferred_height(Minimum, Natural);
-  return Natural;
-}
-
-int TabWidth(const Gtk::Widget& Band) {
-  return BandHeight(Band) + 15;
-}
-
 } // namespace
 
 TShiftState CurrentShiftState() {
@@ -50,6 +39,10 @@ TShiftState CurrentShiftState() {
 }
 
 TCuteControlBar::TCuteControlBar() = default;
+
+int TCuteControlBar::TabWidth(const Gtk::Widget& Band) const {
+  return ControlHeight(Band) + 15;
+}
 
 void TCuteControlBar::SetAutoSize(bool Value) {
   if (Value == AutoSize())

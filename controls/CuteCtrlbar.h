@@ -68,6 +68,7 @@ protected:
   void CMMouseLeave() override;
 
 private:
+  int TabWidth(const Gtk::Widget& Band) const;
   void SetHotBand(Gtk::Widget* Control);
   void SetPointerOnBand(bool Value);
   void TrackFoldStrip(int X);

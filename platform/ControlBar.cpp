@@ -21,7 +21,9 @@ TControlBar::TControlBar() {
 }
 
 void TControlBar::AddBand(Gtk::Widget& Control, int Left, int Row) {
-  FBands.push_back({&Control, Row, Left, {}});
+  int Width = -1, Height = -1;
+  Control.get_size_request(Width, Height);
+  FBands.push_back({&Control, Row, Left, {}, std::max(Height, 0)});
   put(Control, Left, 0);
 }
 
@@ -82,6 +84,15 @@ TRect TControlBar::BandRect(const Gtk::Widget& Control) const {
   return {};
 }
 
+int TControlBar::ControlHeight(const Gtk::Widget& Control) const {
+  if (Control.get_visible())
+    return Natural(Control, false);
+  for (const TBand& B : FBands)
+    if (B.Control == &Control)
+      return B.Height;
+  return 0;
+}
+
 bool TControlBar::CanAutoSize(int&, int& NewHeight) {
   NewHeight = BandsHeight();
   return true;
@@ -93,6 +104,7 @@ void TControlBar::Place(TBand& Band, int Top, int& Right) {
   const int Height = Natural(*Band.Control, false);
   Gtk::Allocation Place(Left + GripMargin, Top + Margin, Width, Height);
   Band.Control->size_allocate(Place);
+  Band.Height = Height;
   Band.Frame = {Left, Top, Left + GripMargin + Width + Margin, Top};
   Right = Band.Frame.Right;
 }

@@ -39,6 +39,9 @@ public:
   Gtk::Widget* BandAt(int X, int Y) const;
   // The band's frame rectangle after the last layout.
   TRect BandRect(const Gtk::Widget& Control) const;
+  // The band control's height: what it asks for while shown, and the last of that while
+  // hidden (GTK asks nothing of a hidden control).
+  int ControlHeight(const Gtk::Widget& Control) const;
 
   TBandPaintEvent OnBandPaint;
 
@@ -67,6 +70,7 @@ private:
     int Row = 0;
     int Left = 0;
     TRect Frame;
+    int Height = 0;
   };
   struct TRow {
     int Top = 0, Height = 0;

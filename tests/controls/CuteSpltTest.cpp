@@ -204,7 +204,7 @@ TEST_F(CuteSplitterTest, OverTheBandThePointerIsAnArrowAndTheStateRepaints) {
   EXPECT_TRUE(Splitter.PointerOnBand());
   EXPECT_EQ(Splitter.Cursor(), crArrow);
   Settle();
-  EXPECT_EQ(ScreenDiffersFromCanvas(Splitter, 8, 200), 0) << "the screen shows the canvas";
+  EXPECT_EQ(ScreenDiffersFromCanvas(Splitter, {0, 0, 8, 200}), 0) << "the screen shows the canvas";
   const TRect B = Splitter.GetBandRect();
   EXPECT_EQ(Splitter.Canvas().Pixel(2, B.Top + 8), Splitter.Canvas().ToRgb(clHighlight));
   EXPECT_EQ(Splitter.Canvas().Pixel(6, B.Top + 30), Splitter.Canvas().ToRgb(Splitter.Color()))

@@ -74,10 +74,10 @@ inline void DragBy(Gtk::Widget& Control, int X, int Y, int DX, int DY) {
   Xdo("mouseup 1");
 }
 
-// Counts the pixels of the screen over Control's area (its first Width × Height) that
-// differ from its canvas.
-inline int ScreenDiffersFromCanvas(Quorvel::TCustomControl& Control, int Width, int Height) {
-  const Quorvel::TPoint P = ScreenPointOf(Control, 0, 0);
+// Counts the pixels of the screen over Area of Control that differ from its canvas.
+inline int ScreenDiffersFromCanvas(Quorvel::TCustomControl& Control, const Quorvel::TRect& Area) {
+  const int Width = Area.Right - Area.Left, Height = Area.Bottom - Area.Top;
+  const Quorvel::TPoint P = ScreenPointOf(Control, Area.Left, Area.Top);
   GdkPixbuf* Shot =
       gdk_pixbuf_get_from_window(gdk_get_default_root_window(), P.x, P.y, Width, Height);
   if (Shot == nullptr)
@@ -89,7 +89,7 @@ inline int ScreenDiffersFromCanvas(Quorvel::TCustomControl& Control, int Width, 
     for (int X = 0; X < Width; ++X) {
       const guchar* S = Pixels + Y * Stride + X * Channels;
       const std::uint32_t Screen = (std::uint32_t(S[0]) << 16) | (S[1] << 8) | S[2];
-      Differ += Screen != Control.Canvas().Pixel(X, Y);
+      Differ += Screen != Control.Canvas().Pixel(Area.Left + X, Area.Top + Y);
     }
   g_object_unref(Shot);
   return Differ;
