@@ -112,6 +112,18 @@ void TCuteControlBar::DoMouseLeave(TShiftState Shift, int X, int Y) {
     OnMouseLeave(this, Shift, X, Y);
 }
 
+// A band that leaves the bar is no longer hot, hovered or folded here.
+void TCuteControlBar::on_remove(Gtk::Widget* Child) {
+  if (FHotBand == Child) {
+    FHotBand = nullptr;
+    FPointerOnBand = false;
+  }
+  if (FHoverTab == Child)
+    FHoverTab = nullptr;
+  std::erase(FFoldList, Child);
+  TControlBar::on_remove(Child);
+}
+
 void TCuteControlBar::SetHotBand(Gtk::Widget* Control) {
   if (Control == FHotBand)
     return;

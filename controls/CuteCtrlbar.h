@@ -66,6 +66,7 @@ protected:
   virtual void DoMouseLeave(TShiftState Shift, int X, int Y);
   void CMMouseEnter() override;
   void CMMouseLeave() override;
+  void on_remove(Gtk::Widget* Child) override;
 
 private:
   int TabWidth(const Gtk::Widget& Band) const;

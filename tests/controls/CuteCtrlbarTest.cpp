@@ -194,6 +194,21 @@ TEST_F(CuteControlBarTest, AClickOnAGripFoldsADragDoesNotAndATabUnfolds) {
   EXPECT_TRUE(Bands[2].get_visible());
 }
 
+TEST_F(CuteControlBarTest, ABandThatLeavesTheBarIsForgotten) {
+  QUORVEL_REQUIRE_XDOTOOL();
+  Bar.SetCanFold(true);
+  const TRect F = Bar.BandRect(Bands[2]);
+  PointerTo(Bar, F.Left + 5, F.Top + 10);
+  ASSERT_EQ(Bar.HotBand(), &Bands[2]);
+  Bar.remove(Bands[2]);
+  EXPECT_EQ(Bar.HotBand(), nullptr);
+  EXPECT_EQ(Bar.ControlCount(), 2);
+  Xdo("click 1");
+  EXPECT_TRUE(Bands[2].get_visible()) << "a click does not fold a band no longer held";
+  EXPECT_TRUE(Bands[0].get_visible());
+  EXPECT_TRUE(Bands[1].get_visible());
+}
+
 TEST_F(CuteControlBarTest, WithoutCanFoldClicksNeverFold) {
   QUORVEL_REQUIRE_XDOTOOL();
   const TRect F = Bar.BandRect(Bands[0]);
