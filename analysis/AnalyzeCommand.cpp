@@ -5,9 +5,10 @@
 
 namespace Quorvel {
 
-void RunAnalysis(const DispatchPtr& Document, TCustomTreeView& TreeView1, TStrings& Memo1Lines) {
+void RunAnalysis(const DispatchPtr& Document, TCustomTreeView& TreeView1, TStrings& Memo1Lines,
+                 TTagPlaces* Places) {
   const std::u16string CleanBodyText = GetCleanBodyText(Document);
-  BuildTagTree(Document, TreeView1);
+  BuildTagTree(Document, TreeView1, Places);
   WritePageReport(Document, CleanBodyText, Memo1Lines);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "analysis/TagTree.h"
 #include "platform/Dispatch.h"
 #include "platform/StrUtils.h"
 #include "platform/TreeOutline.h"
@@ -9,6 +10,8 @@ namespace Quorvel {
 // Analyses Document: reads its clean body text, then rebuilds TreeView1, then rewrites
 // Memo1Lines. The order keeps a failure from changing more than it must: a document without
 // a readable body changes nothing, and a failing tree build leaves the report untouched.
-void RunAnalysis(const DispatchPtr& Document, TCustomTreeView& TreeView1, TStrings& Memo1Lines);
+// Places, when given, follows the tree (BuildTagTree).
+void RunAnalysis(const DispatchPtr& Document, TCustomTreeView& TreeView1, TStrings& Memo1Lines,
+                 TTagPlaces* Places = nullptr);
 
 } // namespace Quorvel

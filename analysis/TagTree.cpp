@@ -72,9 +72,28 @@ bool HasFrames(const DispatchPtr& Document) {
   return ReadLength(ReadObject(Document, u"frames")) > 0;
 }
 
+const IPlacedObject* Placed(const DispatchPtr& Object) {
+  return dynamic_cast<const IPlacedObject*>(Object.get());
+}
+
+void AddEntry(std::vector<std::uint32_t>* Entries, const DispatchPtr& Object) {
+  if (Entries == nullptr)
+    return;
+  const IPlacedObject* P = Placed(Object);
+  Entries->push_back(P != nullptr ? P->PlaceEntry() : IPlacedObject::NoEntry);
+}
+
 } // namespace
 
-void AddElementNodes(int Depth, TTagOutline& Outline, const DispatchPtr& Collection) {
+std::optional<TElementPlace> TTagPlaces::PlaceOf(int Node) const {
+  if (!Table || Node < 0 || static_cast<std::size_t>(Node) >= Entries.size() ||
+      Entries[static_cast<std::size_t>(Node)] == IPlacedObject::NoEntry)
+    return std::nullopt;
+  return Table->PlaceOf(Entries[static_cast<std::size_t>(Node)]);
+}
+
+void AddElementNodes(int Depth, TTagOutline& Outline, const DispatchPtr& Collection,
+                     std::vector<std::uint32_t>* Entries) {
   std::vector<TLevel> Levels;
   Levels.push_back(BeginLevel(Collection, Depth));
   while (!Levels.empty()) {
@@ -96,11 +115,13 @@ void AddElementNodes(int Depth, TTagOutline& Outline, const DispatchPtr& Collect
     Node += '>';
     Node += Attributes;
     Outline.push_back({ElementDepth, std::move(Node)});
+    AddEntry(Entries, Element);
     Levels.push_back(BeginLevel(ReadObject(Element, u"children"), ElementDepth + 1));
   }
 }
 
-void AddFrameNodes(int Depth, TTagOutline& Outline, const DispatchPtr& Document) {
+void AddFrameNodes(int Depth, TTagOutline& Outline, const DispatchPtr& Document,
+                   std::vector<std::uint32_t>* Entries) {
   std::vector<TLevel> Levels;
   Levels.push_back(BeginLevel(ReadObject(Document, u"frames"), Depth));
   while (!Levels.empty()) {
@@ -112,21 +133,28 @@ void AddFrameNodes(int Depth, TTagOutline& Outline, const DispatchPtr& Document)
     const DispatchPtr Frame = Item(Level.Collection, Level.Next++);
     const int FrameDepth = Level.Depth;
     Outline.push_back({FrameDepth, "<FRAME>" + AttributeText(Frame)});
+    AddEntry(Entries, Frame);
     const DispatchPtr FrameDocument = ReadObject(Frame, u"document");
     if (HasFrames(FrameDocument))
       Levels.push_back(BeginLevel(ReadObject(FrameDocument, u"frames"), FrameDepth + 1));
     else
-      AddElementNodes(FrameDepth + 1, Outline, BodyChildren(FrameDocument));
+      AddElementNodes(FrameDepth + 1, Outline, BodyChildren(FrameDocument), Entries);
   }
 }
 
-void BuildTagTree(const DispatchPtr& Document, TCustomTreeView& TreeView1) {
+void BuildTagTree(const DispatchPtr& Document, TCustomTreeView& TreeView1, TTagPlaces* Places) {
   TTagOutline Outline;
+  std::vector<std::uint32_t> Entries;
+  std::vector<std::uint32_t>* Collect = Places != nullptr ? &Entries : nullptr;
   if (HasFrames(Document))
-    AddFrameNodes(0, Outline, Document);
+    AddFrameNodes(0, Outline, Document, Collect);
   else
-    AddElementNodes(0, Outline, BodyChildren(Document));
+    AddElementNodes(0, Outline, BodyChildren(Document), Collect);
   TreeView1.LoadFromOutline(std::move(Outline));
+  if (Places != nullptr) {
+    const IPlacedObject* P = Placed(Document);
+    *Places = {P != nullptr ? P->PlaceTable() : nullptr, std::move(Entries)};
+  }
   TreeView1.FullExpand();
 }
 

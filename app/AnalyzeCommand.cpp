@@ -32,8 +32,9 @@ void TForm1::A_AnalyzeExecute(TObject*) {
     return;
   {
     TLinesUpdate Update(Memo1.Lines());
-    RunAnalysis(Document, TreeView1, Memo1.Lines());
+    RunAnalysis(Document, TreeView1, Memo1.Lines(), &FTagPlaces);
   }
+  RemoveOutline(Browser);
   ScrollBox1.SetWidth(400);
 }
 

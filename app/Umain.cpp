@@ -35,8 +35,9 @@ template <auto Member> TNotifyEvent Handler(TForm1* Form) {
 
 } // namespace
 
-TForm1::TForm1(TEngineFactory EngineFactory)
-    : FEngineFactory(std::move(EngineFactory)), FAccel(Gtk::AccelGroup::create()) {
+TForm1::TForm1(TEngineFactory EngineFactory, std::vector<std::string> StartArguments)
+    : FEngineFactory(std::move(EngineFactory)), FAccel(Gtk::AccelGroup::create()),
+      FStartArguments(std::move(StartArguments)) {
   InstallWindowStyle();
   set_name("Form1");
   set_title("Quorvel");
@@ -178,6 +179,7 @@ void TForm1::CreateLeftPane() {
   Panel3.SetHeight(17);
   Panel3.SetCaption("タグ構造");
   TreeView1.set_size_request(-1, 97);
+  TreeView1.OnChange = TTreeView::TTVChangedEvent::Of<&TForm1::TreeView1Change>(this);
   CuteSplitter1.get_accessible()->set_name("タグ構造と分析の仕切り");
   CuteSplitter1.SetAlign(alTop);
   CuteSplitter1.SetHeight(7);
@@ -188,6 +190,7 @@ void TForm1::CreateLeftPane() {
   Panel4.SetCaption("分析");
   Memo1.SetScrollBars(ssBoth);
   Memo1.SetWordWrap(false);
+  Memo1.OnDblClick = Handler<&TForm1::Memo1DblClick>(this);
   Gtk::Box& Client = ScrollBox1.Client();
   Client.pack_start(Panel3, false, false);
   Client.pack_start(TreeView1, false, false);
@@ -253,7 +256,7 @@ void TForm1::FormCreate(TObject*) {
   ScrollBox1.SetWidth(1);
   Panel1.SetWidth(1);
   LoadFavorites();
-  AddBrowserTab()->GoHome();
+  OpenStartPages();
   MovePBarToStatusBar();
 }
 

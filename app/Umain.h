@@ -1,5 +1,6 @@
 #pragma once
 
+#include "analysis/TagTree.h"
 #include "browser/UIWebBrowser.h"
 #include "controls/CuteCtrlbar.h"
 #include "controls/CuteSplt.h"
@@ -21,6 +22,7 @@
 #include <gtkmm/window.h>
 
 #include <string>
+#include <vector>
 
 namespace Quorvel {
 
@@ -29,8 +31,9 @@ namespace Quorvel {
 class TForm1 : public Gtk::Window, public TObject {
 public:
   // Builds every component with its settings, then runs FormCreate; an error there is
-  // reported and the window keeps what was done.
-  explicit TForm1(TEngineFactory EngineFactory);
+  // reported and the window keeps what was done. StartArguments are the program's arguments,
+  // the addresses and files to open in tabs of their own (none: the home page).
+  explicit TForm1(TEngineFactory EngineFactory, std::vector<std::string> StartArguments = {});
   // Runs FormDestroy, then frees the components.
   ~TForm1() override;
   TForm1(const TForm1&) = delete;
@@ -58,6 +61,10 @@ public:
   void A_QuitExecute(TObject* Sender);
   void ApplicationEvents1Message(TMsg& Msg, bool& Handled);
   void MyPCMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+
+  // From the analysis to the page: the tree's element outlined, the report's links opened.
+  void TreeView1Change(TObject* Sender, int Node);
+  void Memo1DblClick(TObject* Sender);
 
   // Commands.
   void A_AnalyzeExecute(TObject* Sender);
@@ -87,6 +94,13 @@ private:
   // the menu items and buttons bound to them.
   TEngineFactory FEngineFactory;
   Glib::RefPtr<Gtk::AccelGroup> FAccel;
+  std::vector<std::string> FStartArguments;
+  // Where the nodes of TreeView1 stood in the analysed page; the browser that shows an outline
+  // (it may be closed since: only compared, never used unless still a tab's); the latest
+  // outline request.
+  TTagPlaces FTagPlaces;
+  TUIWebBrowser* FOutlined = nullptr;
+  unsigned FOutlineRequest = 0;
 
 public:
   // Components without a window.
@@ -164,6 +178,10 @@ private:
   // Fills TreeView2 from the favourites folder; nothing reads the folder, so the tree stays
   // empty.
   void LoadFavorites();
+  void OpenStartPages();
+  bool IsOpenBrowser(const TUIWebBrowser* Browser) const;
+  // Removes the outline from the browser that shows one, unless it is Except.
+  void RemoveOutline(const TUIWebBrowser* Except);
   void MovePBarToStatusBar();
   // Runs a page command on the active browser: nothing without a tab or, with BusyTest,
   // while the page loads; errors of the operation itself are dropped.

@@ -14,7 +14,8 @@ int main(int argc, char** argv) {
   Glib::set_application_name("Quorvel");
   Gtk::Window::set_default_icon_name("quorvel");
 
-  Quorvel::TForm1 Form1(Quorvel::WebKitEngineFactory());
+  Quorvel::TForm1 Form1(Quorvel::WebKitEngineFactory(),
+                        std::vector<std::string>(argv + 1, argv + argc));
   Form1.signal_hide().connect([] { gtk_main_quit(); });
   Form1.show();
   gtk_main();

@@ -285,6 +285,11 @@ void TUIWebBrowser::GoForward() {
   Dropping([&] { OleCheck(ControlInterface()->GoForward()); });
 }
 
+void TUIWebBrowser::ShowElement(const TElementPlace* Place, const std::u16string& Label,
+                                std::function<void(bool Shown)> Done) {
+  Dropping([&] { OleCheck(ControlInterface()->ShowElement(Place, Label, std::move(Done))); });
+}
+
 void TUIWebBrowser::GoHome() {
   OleCheck(ControlInterface()->GoHome());
 }

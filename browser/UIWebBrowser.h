@@ -147,6 +147,11 @@ public:
   // control. Then GetDocument raises (E_ABORT) with the control already gone, so on that path
   // the caller must not touch the control again.
   DispatchPtr GetDocument();
+  // Outlines the element at Place in the page (with none, removes the outline); Done learns
+  // later whether it was drawn (see IWebBrowser2::ShowElement). Errors are dropped: then
+  // nothing is drawn and Done is not called.
+  void ShowElement(const TElementPlace* Place, const std::u16string& Label,
+                   std::function<void(bool Shown)> Done);
   // Opens the add-favourite dialog, modal, with the address and the title filled in.
   void AddFavorite(const Variant& URL, const Variant& Title);
   void AddCurrentPageToFavorites();

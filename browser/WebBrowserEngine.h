@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Dispatch.h"
+#include "platform/ElementPlace.h"
 #include "platform/Messages.h"
 #include "platform/Unknown.h"
 
@@ -112,6 +113,13 @@ public:
   virtual HRESULT get_Document(DispatchPtr& Document) = 0;
   virtual HRESULT GetPropertyByID(DISPID DispID, Variant& Value) = 0;
   virtual HRESULT SetPropertyByID(DISPID DispID, const Variant& Value) = 0;
+  // Removes the outline drawn before and, with a Place (of a document read from this engine),
+  // outlines the element there in the page, labelled with Label, and scrolls it into view. The
+  // outline goes when the page navigates and at the next reading of `document`. Done, when
+  // given, learns later whether the element was drawn: not when the page no longer holds the
+  // document that was read, or the element is gone; it is not called once the engine is gone.
+  virtual HRESULT ShowElement(const TElementPlace* Place, const std::u16string& Label,
+                              std::function<void(bool Shown)> Done) = 0;
 };
 
 // The document's early-bound face: its address and title.

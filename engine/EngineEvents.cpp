@@ -1,3 +1,4 @@
+#include "engine/ElementOutline.h"
 #include "engine/EngineText.h"
 #include "engine/HostCalls.h"
 #include "engine/WebKitEngine.h"
@@ -18,10 +19,14 @@ void WebKitEngine::LoadChanged(int Event) {
   switch (static_cast<WebKitLoadEvent>(Event)) {
   case WEBKIT_LOAD_STARTED:
     FCommitted = false;
+    if (FOutlineDrawn && FView != nullptr)
+      RunOutlineScript(FView, nullptr, {}, {});
     Raise(DISPID_DOWNLOADBEGIN, {});
     break;
   case WEBKIT_LOAD_COMMITTED: {
     FCommitted = true;
+    if (FOutlineDrawn && FView != nullptr)
+      RunOutlineScript(FView, nullptr, {}, {});
     const std::u16string Uri = Utf16(webkit_web_view_get_uri(FView));
     Raise(DISPID_NAVIGATECOMPLETE2, {Self(), Uri});
     // The address stands for the title until the page gives one, if it ever does.

@@ -1,4 +1,5 @@
 #include "engine/Address.h"
+#include "engine/ElementOutline.h"
 #include "engine/EngineText.h"
 #include "engine/HomePage.h"
 #include "engine/HostCalls.h"
@@ -189,6 +190,20 @@ HRESULT WebKitEngine::get_Document(DispatchPtr& Document) {
   return Protect([&] {
     if (webkit_web_view_get_uri(FView) != nullptr)
       Document = std::make_shared<TViewDocument>(weak_from_this());
+    return S_OK;
+  });
+}
+
+HRESULT WebKitEngine::ShowElement(const TElementPlace* Place, const std::u16string& Label,
+                                  std::function<void(bool Shown)> Done) {
+  return Protect([&] {
+    FOutlineDrawn = FOutlineDrawn || Place != nullptr;
+    RunOutlineScript(FView, Place, Utf16ToUtf8(Label),
+                     [Engine = weak_from_this(), Done = std::move(Done)](bool Shown) {
+                       const auto Alive = Engine.lock();
+                       if (Alive && Alive->FView != nullptr && Done)
+                         Done(Shown);
+                     });
     return S_OK;
   });
 }

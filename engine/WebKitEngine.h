@@ -61,6 +61,8 @@ public:
   HRESULT get_Document(DispatchPtr& Document) override;
   HRESULT GetPropertyByID(DISPID DispID, Variant& Value) override;
   HRESULT SetPropertyByID(DISPID DispID, const Variant& Value) override;
+  HRESULT ShowElement(const TElementPlace* Place, const std::u16string& Label,
+                      std::function<void(bool Shown)> Done) override;
 
   // IOleInPlaceActiveObject
   HRESULT TranslateAccelerator(TMsg& Msg) override;
@@ -127,6 +129,9 @@ private:
   bool FSilentDialogs = false;
   bool FScrollHidden = false;
   bool FOfflineFlag = false;
+  // Once an outline was drawn, each navigation removes it, also from the page it leaves, which
+  // may come back from the page cache.
+  bool FOutlineDrawn = false;
   std::string FPendingUri;
   std::string FTranslatedUri;
 

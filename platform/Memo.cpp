@@ -57,6 +57,17 @@ int TMemoLines::Count() const {
   return Breaks + (!Text.empty() && Text.back() != '\n' ? 1 : 0);
 }
 
+std::string TMemoLines::operator[](int Index) const {
+  auto Buffer = FOwner.FView.get_buffer();
+  if (Index < 0 || Index >= Buffer->get_line_count())
+    return {};
+  Gtk::TextIter Start = Buffer->get_iter_at_line(Index);
+  Gtk::TextIter End = Start;
+  if (!End.ends_line())
+    End.forward_to_line_end();
+  return Buffer->get_text(Start, End, true).raw();
+}
+
 TMemo::TMemo() {
   add(FView);
   set_shadow_type(Gtk::SHADOW_IN);
@@ -90,6 +101,13 @@ std::string TMemo::SelText() const {
   if (!Buffer->get_selection_bounds(Start, End))
     return {};
   return Buffer->get_text(Start, End, true).raw();
+}
+
+int TMemo::CaretLine() const {
+  GtkTextBuffer* Buffer = gtk_text_view_get_buffer(const_cast<GtkTextView*>(FView.gobj()));
+  GtkTextIter Caret;
+  gtk_text_buffer_get_iter_at_mark(Buffer, &Caret, gtk_text_buffer_get_insert(Buffer));
+  return gtk_text_iter_get_line(&Caret);
 }
 
 void TMemo::SetWordWrap(bool Value) {

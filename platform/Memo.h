@@ -24,6 +24,8 @@ public:
   void BeginUpdate() { ++FUpdateCount; }
   void EndUpdate();
   int Count() const;
+  // The line of that index (from 0), without its line break; "" past the last.
+  std::string operator[](int Index) const;
 
 private:
   void Flush();
@@ -49,6 +51,8 @@ public:
   void SelectAll();
   // The selected text (empty without a selection).
   std::string SelText() const;
+  // The index (from 0) of the line that holds the caret.
+  int CaretLine() const;
 
   void SetWordWrap(bool Value);
   void SetScrollBars(TScrollStyle Value);

@@ -229,6 +229,25 @@ TTreeView::TTreeView() : FNodes(std::make_shared<const TNodes>(std::vector<TOutl
   set_policy(Gtk::POLICY_AUTOMATIC, Gtk::POLICY_AUTOMATIC);
   set_shadow_type(Gtk::SHADOW_IN);
   SetNodes({});
+  FView.get_selection()->signal_changed().connect(
+      sigc::mem_fun(*this, &TTreeView::SelectionChanged));
+}
+
+int TTreeView::Selected() const {
+  GtkTreeIter Iter;
+  GtkTreeSelection* Selection = gtk_tree_view_get_selection(const_cast<GtkTreeView*>(FView.gobj()));
+  return gtk_tree_selection_get_selected(Selection, nullptr, &Iter) ? NodeOf(&Iter) : -1;
+}
+
+std::string TTreeView::NodeText(int Node) const {
+  return Node >= 0 && Node < FNodes->Size() ? FNodes->Lines[Node].Text : std::string();
+}
+
+// A new model leaves no selection, which raises nothing.
+void TTreeView::SelectionChanged() {
+  const int Node = Selected();
+  if (Node >= 0 && OnChange)
+    OnChange(this, Node);
 }
 
 void TTreeView::SetNodes(std::vector<TOutlineLine> Lines) {

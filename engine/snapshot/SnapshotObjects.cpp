@@ -189,6 +189,9 @@ private:
 class TFrameWindow : public TSnapshotEntry {
 public:
   using TSnapshotEntry::TSnapshotEntry;
+  std::uint32_t PlaceEntry() const override {
+    return static_cast<std::uint32_t>(FSnapshot->Elements.size()) + FIndex;
+  }
   Variant GetProperty(std::u16string_view Name) override {
     const TFrame& F = FSnapshot->Frames[FIndex];
     if (SameName(Name, u"name"))
@@ -268,6 +271,73 @@ void TSnapshot::BuildObjects() {
     ChildCollections.emplace_back(
         *this, std::span<const std::uint32_t>(Children.data() + E.ChildFirst, E.ChildCount));
   }
+}
+
+void TSnapshot::BuildPlaces(std::uint64_t Mark) {
+  auto P = std::make_shared<TPlaceTable>();
+  P->Mark = Mark;
+  P->Tags = Tags;
+  const std::size_t N = Elements.size();
+  P->Parent.resize(N);
+  P->Index.resize(N);
+  P->Tag.resize(N);
+  P->Document.resize(N);
+  std::vector<std::uint32_t> Roots(Documents.size());
+  for (std::uint32_t I = 0; I < N; ++I) {
+    const TElement& E = Elements[I];
+    P->Parent[I] = E.Parent;
+    P->Tag[I] = E.Tag;
+    P->Document[I] = E.Document;
+    if (E.Parent < 0)
+      P->Index[I] = Roots[E.Document]++;
+    for (std::uint32_t C = 0; C < E.ChildCount; ++C)
+      P->Index[Children[E.ChildFirst + C]] = C;
+  }
+  P->HeldBy.assign(Documents.size(), -1);
+  P->FrameOwner.resize(Frames.size());
+  P->FrameIndex.resize(Frames.size());
+  for (std::uint32_t D = 0; D < Documents.size(); ++D)
+    for (std::uint32_t F = 0; F < Documents[D].FrameCount; ++F) {
+      const std::uint32_t Frame = Documents[D].FrameFirst + F;
+      P->FrameOwner[Frame] = D;
+      P->FrameIndex[Frame] = F;
+      if (Frames[Frame].Document >= 0)
+        P->HeldBy[static_cast<std::size_t>(Frames[Frame].Document)] = Frame;
+    }
+  Places = std::move(P);
+}
+
+// The frames from the page down to Document; the parser has made sure that they form a tree.
+std::vector<std::uint32_t> TPlaceTable::FramesTo(std::uint32_t Document) const {
+  std::vector<std::uint32_t> Frames;
+  for (std::int64_t Frame = HeldBy[Document]; Frame >= 0;
+       Frame = HeldBy[FrameOwner[static_cast<std::size_t>(Frame)]])
+    Frames.push_back(FrameIndex[static_cast<std::size_t>(Frame)]);
+  std::reverse(Frames.begin(), Frames.end());
+  return Frames;
+}
+
+std::optional<TElementPlace> TPlaceTable::PlaceOf(std::uint32_t Entry) const {
+  TElementPlace Place;
+  Place.Mark = Mark;
+  if (Entry < Parent.size()) {
+    Place.Frames = FramesTo(Document[Entry]);
+    Place.TagName = Tags[Tag[Entry]];
+    for (std::int64_t E = Entry; E >= 0; E = Parent[static_cast<std::size_t>(E)])
+      Place.Path.push_back(Index[static_cast<std::size_t>(E)]);
+    std::reverse(Place.Path.begin(), Place.Path.end());
+    return Place;
+  }
+  const std::size_t Frame = Entry - Parent.size();
+  if (Entry == IPlacedObject::NoEntry || Frame >= FrameOwner.size())
+    return std::nullopt;
+  Place.Frames = FramesTo(FrameOwner[Frame]);
+  Place.Frames.push_back(FrameIndex[Frame]);
+  return Place;
+}
+
+std::shared_ptr<const IPlaceTable> TSnapshotEntry::PlaceTable() const {
+  return FSnapshot->Places;
 }
 
 DispatchPtr DocumentObject(TSnapshot& Snapshot, std::uint32_t Index) {

@@ -2,6 +2,7 @@
 
 #include "engine/snapshot/AnswerFormat.h"
 #include "platform/Dispatch.h"
+#include "platform/ElementPlace.h"
 #include "platform/OleError.h"
 #include "platform/WideString.h"
 
@@ -54,13 +55,39 @@ struct TFrame {
 
 struct TSnapshot;
 
+// Where each element and frame of a snapshot stood, kept apart from the snapshot so that it
+// outlives the snapshot at a small part of its size. Entries: the elements by their index,
+// then the frames after them.
+struct TPlaceTable final : IPlaceTable {
+  std::uint64_t Mark = 0;
+  std::vector<std::u16string> Tags;
+  // Per element: its parent, its index among its parent's (or its document's) element
+  // children, its tag and its document.
+  std::vector<std::int32_t> Parent;
+  std::vector<std::uint32_t> Index;
+  std::vector<std::uint32_t> Tag;
+  std::vector<std::uint32_t> Document;
+  // Per document, the frame that holds it (-1 for the page itself); per frame, its document
+  // and its index among that document's frames.
+  std::vector<std::int64_t> HeldBy;
+  std::vector<std::uint32_t> FrameOwner;
+  std::vector<std::uint32_t> FrameIndex;
+
+  std::optional<TElementPlace> PlaceOf(std::uint32_t Entry) const override;
+
+private:
+  std::vector<std::uint32_t> FramesTo(std::uint32_t Document) const;
+};
+
 // An entry of one of the snapshot's tables as an object with members and no methods.
-class TSnapshotEntry : public IDispatch {
+class TSnapshotEntry : public IDispatch, public IPlacedObject {
 public:
   TSnapshotEntry(TSnapshot& Snapshot, std::uint32_t Index) : FSnapshot(&Snapshot), FIndex(Index) {}
   Variant CallMethod(std::u16string_view Name, std::span<const Variant>) override {
     RaiseMemberNotFound(Name);
   }
+  std::uint32_t PlaceEntry() const override { return NoEntry; }
+  std::shared_ptr<const IPlaceTable> PlaceTable() const override;
 
 protected:
   TSnapshot* FSnapshot;
@@ -71,6 +98,7 @@ class TElementObject : public TSnapshotEntry {
 public:
   using TSnapshotEntry::TSnapshotEntry;
   Variant GetProperty(std::u16string_view Name) override;
+  std::uint32_t PlaceEntry() const override { return FIndex; }
 
 private:
   const TElement& Element() const;
@@ -118,6 +146,7 @@ struct TSnapshot : std::enable_shared_from_this<TSnapshot> {
   std::vector<std::uint32_t> ByTag;
   std::vector<TElementObject> ElementObjects;
   std::vector<TElementCollection> ChildCollections;
+  std::shared_ptr<TPlaceTable> Places;
 
   std::u16string_view View(const TText& T) const { return {Arena.get() + T.Offset, T.Length}; }
   Variant Value(const TText& T) const {
@@ -134,6 +163,7 @@ struct TSnapshot : std::enable_shared_from_this<TSnapshot> {
     return {Low, std::lower_bound(Low, End, First + Count)};
   }
   void BuildObjects();
+  void BuildPlaces(std::uint64_t Mark);
 };
 
 // The snapshot's document Index as an object that keeps the snapshot alive.

@@ -258,10 +258,11 @@ private:
 } // namespace
 
 DispatchPtr BuildDocumentSnapshot(std::string_view Json, std::optional<std::uint64_t> FileSize,
-                                  const std::string& FileSizeError) {
+                                  const std::string& FileSizeError, std::uint64_t Mark) {
   auto Snapshot = std::make_shared<TSnapshot>();
   TParser(*Snapshot, Json).Parse();
   Snapshot->BuildObjects();
+  Snapshot->BuildPlaces(Mark);
   Snapshot->FileSize = FileSize;
   Snapshot->FileSizeError = FileSizeError;
   return DocumentObject(*Snapshot, 0);

@@ -134,6 +134,33 @@ HRESULT TFakeEngine::SetPropertyByID(DISPID DispID, const Variant& Value) {
   return Status;
 }
 
+namespace {
+std::u16string IndexText(const std::vector<std::uint32_t>& Indexes) {
+  std::u16string Text;
+  for (const std::uint32_t I : Indexes) {
+    if (!Text.empty())
+      Text += u',';
+    for (const char C : std::to_string(I))
+      Text += static_cast<char16_t>(C);
+  }
+  return Text;
+}
+} // namespace
+
+HRESULT TFakeEngine::ShowElement(const TElementPlace* Place, const std::u16string& Label,
+                                 std::function<void(bool Shown)> Done) {
+  std::vector<Variant> Args{Variant(Place != nullptr)};
+  if (Place != nullptr)
+    Args.insert(Args.end(),
+                {Variant(static_cast<std::int32_t>(Place->Mark)), Variant(IndexText(Place->Frames)),
+                 Variant(IndexText(Place->Path)), Variant(Place->TagName)});
+  Args.emplace_back(Label);
+  const HRESULT Status = Answer("ShowElement", std::move(Args));
+  if (Succeeded(Status) && Done)
+    Done(Place != nullptr && ElementShown);
+  return Status;
+}
+
 HRESULT TFakeEngine::TranslateAccelerator(TMsg& Msg) {
   return Answer("TranslateAccelerator",
                 {Variant(Msg.message), Variant(static_cast<std::uint32_t>(Msg.wParam))});

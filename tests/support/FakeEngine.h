@@ -78,6 +78,10 @@ public:
   HRESULT get_Document(DispatchPtr& Value) override;
   HRESULT GetPropertyByID(DISPID DispID, Variant& Value) override;
   HRESULT SetPropertyByID(DISPID DispID, const Variant& Value) override;
+  // Records the call ("ShowElement": whether a place came, its mark, frames, path and tag as
+  // text, the label) and answers Done at once with ElementShown.
+  HRESULT ShowElement(const TElementPlace* Place, const std::u16string& Label,
+                      std::function<void(bool Shown)> Done) override;
 
   HRESULT TranslateAccelerator(TMsg& Msg) override;
 
@@ -103,6 +107,7 @@ public:
   void SetBusy(bool Busy) { Properties[DISPID_BUSY] = Variant(Busy); }
 
   DispatchPtr Document;
+  bool ElementShown = true;
   std::map<DISPID, Variant> Properties;
   std::map<std::string, HRESULT> Failures;
   std::vector<TFakeCall> Calls;
