@@ -64,8 +64,9 @@ void RunOutlineScript(WebKitWebView* View, const TElementPlace* Place, const std
   Add("path", Place ? Joined(Place->Path) : "");
   Add("tag", Place ? Utf16ToUtf8(Place->TagName) : "");
   Add("label", MakeValidUtf8(Label));
-  const std::string Body =
-      std::string("return ") + ElementOutlineSource + "(command, mark, frames, path, tag, label);";
+  // The parentheses keep the source's leading comments from ending the return statement.
+  const std::string Body = std::string("return (") + ElementOutlineSource +
+                           ")(command, mark, frames, path, tag, label);";
   webkit_web_view_call_async_javascript_function(
       View, Body.c_str(), static_cast<gssize>(Body.size()), g_variant_builder_end(&Args),
       SnapshotWorld, nullptr, nullptr, OutlineFinished,
