@@ -64,11 +64,11 @@ std::string EngineTest::Title() const {
   return TitleOf(Engine->View());
 }
 
-std::string EngineTest::Eval(const std::string& Script) const {
-  return QuorvelTest::Eval(Engine->View(), Script);
+std::string EngineTest::Eval(const std::string& Script, const char* World) const {
+  return QuorvelTest::Eval(Engine->View(), Script, World);
 }
 
-std::string Eval(WebKitWebView* View, const std::string& Script) {
+std::string Eval(WebKitWebView* View, const std::string& Script, const char* World) {
   struct TState {
     bool Done = false;
     std::string Result;
@@ -76,7 +76,7 @@ std::string Eval(WebKitWebView* View, const std::string& Script) {
   // Shared with the callback, which may come after a wait that gave up.
   auto State = std::make_shared<TState>();
   webkit_web_view_evaluate_javascript(
-      View, Script.c_str(), -1, nullptr, nullptr, nullptr,
+      View, Script.c_str(), -1, World, nullptr, nullptr,
       [](GObject* Source, GAsyncResult* Async, gpointer Data) {
         std::unique_ptr<std::shared_ptr<TState>> Held(static_cast<std::shared_ptr<TState>*>(Data));
         TState& S = **Held;

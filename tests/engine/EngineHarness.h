@@ -42,8 +42,8 @@ protected:
   void LoadAddress(const std::string& Address);
   void WaitIdle();
   std::string Title() const;
-  // The script's result as text ("" when it failed).
-  std::string Eval(const std::string& Script) const;
+  // The script's result as text ("" when it failed), run in the page's world or in World.
+  std::string Eval(const std::string& Script, const char* World = nullptr) const;
 
   std::unique_ptr<TLoopbackServer> Server;
   std::shared_ptr<Quorvel::WebKitEngine> Engine;
@@ -51,7 +51,7 @@ protected:
   TEventLog Log;
 };
 
-std::string Eval(WebKitWebView* View, const std::string& Script);
+std::string Eval(WebKitWebView* View, const std::string& Script, const char* World = nullptr);
 // The view's title and address as text ("" while it has none).
 std::string TitleOf(WebKitWebView* View);
 std::string UriOf(WebKitWebView* View);
