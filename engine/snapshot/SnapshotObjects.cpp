@@ -307,10 +307,11 @@ void TSnapshot::BuildPlaces(std::uint64_t Mark) {
   Places = std::move(P);
 }
 
-// The frames from the page down to Document; the parser has made sure that they form a tree.
-std::vector<std::uint32_t> TPlaceTable::FramesTo(std::uint32_t Document) const {
+// The frames from the page down to the document Held; the parser has made sure that they form
+// a tree.
+std::vector<std::uint32_t> TPlaceTable::FramesTo(std::uint32_t Held) const {
   std::vector<std::uint32_t> Frames;
-  for (std::int64_t Frame = HeldBy[Document]; Frame >= 0;
+  for (std::int64_t Frame = HeldBy[Held]; Frame >= 0;
        Frame = HeldBy[FrameOwner[static_cast<std::size_t>(Frame)]])
     Frames.push_back(FrameIndex[static_cast<std::size_t>(Frame)]);
   std::reverse(Frames.begin(), Frames.end());

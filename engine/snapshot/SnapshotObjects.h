@@ -76,7 +76,7 @@ struct TPlaceTable final : IPlaceTable {
   std::optional<TElementPlace> PlaceOf(std::uint32_t Entry) const override;
 
 private:
-  std::vector<std::uint32_t> FramesTo(std::uint32_t Document) const;
+  std::vector<std::uint32_t> FramesTo(std::uint32_t Held) const;
 };
 
 // An entry of one of the snapshot's tables as an object with members and no methods.
