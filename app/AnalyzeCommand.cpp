@@ -1,6 +1,7 @@
 #include "app/Umain.h"
 
 #include "analysis/AnalyzeCommand.h"
+#include "platform/OleError.h"
 
 namespace Quorvel {
 
@@ -21,13 +22,32 @@ private:
 
 } // namespace
 
+// The document is read while other handlers run (see GetDocument). A tab closed meanwhile,
+// or the window, ends the analysis without a word; an analysis started meanwhile, on
+// whichever tab, is the one the user asked for last, so this one's outcome is dropped.
+DispatchPtr TForm1::ReadAnalysisDocument(TUIWebBrowser& Browser) {
+  const unsigned Serial = ++FAnalysisSerial;
+  ++FAnalysesWaiting;
+  DispatchPtr Document;
+  try {
+    Document = Browser.GetDocument();
+  } catch (const EOleError& E) {
+    --FAnalysesWaiting;
+    if (E.ErrorCode() == E_ABORT || Serial != FAnalysisSerial)
+      return nullptr;
+    throw;
+  }
+  --FAnalysesWaiting;
+  return Serial == FAnalysisSerial ? Document : nullptr;
+}
+
 void TForm1::A_AnalyzeExecute(TObject*) {
   if (MyPC.PageCount() == 0)
     return;
   TUIWebBrowser* Browser = ActiveBrowser();
   if (Browser == nullptr || Browser->Busy())
     return;
-  const DispatchPtr Document = Browser->GetDocument();
+  const DispatchPtr Document = ReadAnalysisDocument(*Browser);
   if (!Document)
     return;
   {

@@ -59,6 +59,8 @@ TUIWebBrowser* TForm1::AddBrowserTab() {
   Browser->OnNewWindow2 = TUIWebBrowserNewWindow2::Of<&TForm1::WBNewWindow>(this);
   Browser->OnTitleChange = TUIWebBrowserTitleChange::Of<&TForm1::BSTitleChange>(this);
   Browser->OnBeforeNavigate2 = TUIWebBrowserBeforeNavigate2::Of<&TForm1::WBBeforeNavigate>(this);
+  Browser->OnNavigateComplete2 =
+      TUIWebBrowserNavigateComplete2::Of<&TForm1::WBNavigateComplete>(this);
   Browser->OnStatusTextChange =
       TUIWebBrowserStatusTextChange::Of<&TForm1::BrowserStatusTextChange>(this);
   Browser->OnProgressChange = TUIWebBrowserProgressChange::Of<&TForm1::BrowserProgressChange>(this);
@@ -74,6 +76,8 @@ void TForm1::MemoKPress(TObject* Sender, char& Key) {
   TTabSheet* Page = Memo != nullptr ? PageOf(*Memo) : nullptr;
   if (Page == nullptr)
     return;
+  // Sent, the line follows the navigations again.
+  Memo->SetModified(false);
   if (TUIWebBrowser* Browser = BrowserOf(*Page))
     Browser->Navigate(Utf8ToUtf16(Memo->Text()), 0, {});
 }
@@ -102,15 +106,29 @@ void TForm1::WBNewWindow(TObject*, DispatchPtr& ppDisp, bool&) {
   ppDisp = Browser->ControlInterface();
 }
 
-void TForm1::WBBeforeNavigate(TObject* Sender, const DispatchPtr&, Variant& URL, Variant&, Variant&,
-                              Variant&, Variant&, bool&) {
+// The address line shows where the tab's top page goes, unless the user is editing it: a
+// page must not rewrite, nor aim, an address the user is typing. A frame's navigation
+// (pDisp other than the browser's own object) leaves the line alone, so that a page cannot
+// show another address than its own there.
+void TForm1::ShowAddress(TObject* Sender, const DispatchPtr& pDisp, const Variant& URL) {
   auto* Browser = dynamic_cast<TUIWebBrowser*>(Sender);
   TTabSheet* Page = Browser != nullptr ? PageOf(*Browser) : nullptr;
   TMemo* Address = Page != nullptr ? AddressLineOf(*Page) : nullptr;
-  if (Address == nullptr)
+  if (Address == nullptr || pDisp == nullptr || pDisp != Browser->ControlInterface())
+    return;
+  if (Address->Focused() && Address->Modified())
     return;
   Address->Lines().Clear();
   Address->SetText(Utf16ToUtf8(URL.AsString()));
+}
+
+void TForm1::WBBeforeNavigate(TObject* Sender, const DispatchPtr& pDisp, Variant& URL, Variant&,
+                              Variant&, Variant&, Variant&, bool&) {
+  ShowAddress(Sender, pDisp, URL);
+}
+
+void TForm1::WBNavigateComplete(TObject* Sender, const DispatchPtr& pDisp, Variant& URL) {
+  ShowAddress(Sender, pDisp, URL);
 }
 
 void TForm1::BSTitleChange(TObject* Sender, const std::u16string& Text) {

@@ -270,9 +270,21 @@ void TForm1::MovePBarToStatusBar() {
 }
 
 void TForm1::FormDestroy(TObject*) {
+  FreeBrowsers();
+}
+
+void TForm1::FreeBrowsers() {
   for (int I = MyPC.PageCount() - 1; I >= 0; --I)
     if (TUIWebBrowser* Browser = BrowserOf(*MyPC.Pages(I)))
       FreeControl(*Browser);
+}
+
+// Closing the window ends the program; an analysis that still waits for its page must not
+// hold the end back, nor report anything after the window is gone.
+void TForm1::on_hide() {
+  Gtk::Window::on_hide();
+  if (FAnalysesWaiting > 0)
+    FreeBrowsers();
 }
 
 int TForm1::ProgressBarLeft(int StatusBarWidth) {

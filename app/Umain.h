@@ -55,6 +55,7 @@ public:
   void WBBeforeNavigate(TObject* Sender, const DispatchPtr& pDisp, Variant& URL, Variant& Flags,
                         Variant& TargetFrameName, Variant& PostData, Variant& Headers,
                         bool& Cancel);
+  void WBNavigateComplete(TObject* Sender, const DispatchPtr& pDisp, Variant& URL);
   void BSTitleChange(TObject* Sender, const std::u16string& Text);
   void BrowserStatusTextChange(TObject* Sender, const std::u16string& Text);
   void BrowserProgressChange(TObject* Sender, std::int32_t Progress, std::int32_t ProgressMax);
@@ -183,6 +184,12 @@ private:
   // Removes the outline from the browser that shows one, unless it is Except.
   void RemoveOutline(const TUIWebBrowser* Except);
   void MovePBarToStatusBar();
+  void FreeBrowsers();
+  void ShowAddress(TObject* Sender, const DispatchPtr& pDisp, const Variant& URL);
+  void on_hide() override;
+  DispatchPtr ReadAnalysisDocument(TUIWebBrowser& Browser);
+  unsigned FAnalysisSerial = 0;
+  int FAnalysesWaiting = 0;
   // Runs a page command on the active browser: nothing without a tab or, with BusyTest,
   // while the page loads; errors of the operation itself are dropped.
   template <typename F> void PageCommand(bool BusyTest, F&& Operation);

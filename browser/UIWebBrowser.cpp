@@ -160,6 +160,7 @@ void TUIWebBrowser::Detach() {
     Hook->RemoveMessageHandler(KeyHandlerOf(this));
   FEngine->Advise(nullptr);
   FEngine->SetClientSite(nullptr);
+  FEngine->Close();
   // The engine owns its window, which must outlive this container; it may have gone already.
   if (FEngineWindow != nullptr && gtk_bin_get_child(GTK_BIN(gobj())) == FEngineWindow)
     gtk_container_remove(GTK_CONTAINER(gobj()), FEngineWindow);

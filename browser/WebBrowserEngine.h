@@ -160,6 +160,9 @@ public:
   virtual void SetClientSite(IUnknown* Site) = 0;
   // The receiver of the engine's events; null detaches.
   virtual void Advise(IEngineEventSink* Sink) = 0;
+  // The control lets the engine go: its page closes at once, also while a call into the
+  // engine still waits for that page, and the engine does nothing more.
+  virtual void Close() = 0;
 };
 
 using TEngineFactory = std::function<std::shared_ptr<IWebBrowserEngine>()>;

@@ -29,12 +29,11 @@ void WebKitEngine::LoadChanged(int Event) {
       RunOutlineScript(FView, nullptr, {}, {});
     const std::u16string Uri = Utf16(webkit_web_view_get_uri(FView));
     Raise(DISPID_NAVIGATECOMPLETE2, {Self(), Uri});
-    // The address stands for the title until the page gives one, if it ever does.
+    // A page without a title leaves none behind from the page before it.
     const std::u16string Title = FView != nullptr ? Utf16(webkit_web_view_get_title(FView)) : u"";
-    const std::u16string Shown = Title.empty() ? Uri : Title;
-    if (FView != nullptr && Shown != FTitle) {
-      FTitle = Shown;
-      Raise(DISPID_TITLECHANGE, {Shown});
+    if (FView != nullptr && Title != FTitle) {
+      FTitle = Title;
+      Raise(DISPID_TITLECHANGE, {Title});
     }
     break;
   }
@@ -49,7 +48,10 @@ void WebKitEngine::LoadChanged(int Event) {
   }
 }
 
+// A page that asks for many windows in one click gets the first; the rest give null.
 GtkWidget* WebKitEngine::CreateNewWindow() {
+  if (!FMayOpenWindow)
+    return nullptr;
   std::vector<Variant> Params{Variant(), false};
   Raise(DISPID_NEWWINDOW2, Params);
   if (Params[1].AsBoolean() || FView == nullptr)
@@ -58,7 +60,20 @@ GtkWidget* WebKitEngine::CreateNewWindow() {
   auto* Target = dynamic_cast<WebKitEngine*>(Browser.get());
   if (Target == nullptr || Target == this || !Target->FContainerAlive)
     return nullptr;
+  FMayOpenWindow = false;
   return GTK_WIDGET(Target->AdoptRelatedView(FView));
+}
+
+// The page's own address changes that load nothing (history.pushState and replaceState,
+// a jump to a fragment) complete a navigation of the top page as a load does.
+void WebKitEngine::UriChanged() {
+  const gchar* Address = webkit_web_view_get_uri(FView);
+  if (Address == nullptr || *Address == '\0')
+    return;
+  const bool SameDocument = FCommitted && !webkit_web_view_is_loading(FView) && FLastUri != Address;
+  FLastUri = Address;
+  if (SameDocument)
+    Raise(DISPID_NAVIGATECOMPLETE2, {Self(), Utf16(Address)});
 }
 
 void WebKitEngine::ReadyToShow() {

@@ -28,6 +28,8 @@ struct WebKitEngine::TSignals {
     g_signal_connect(V, "notify::estimated-load-progress", G_CALLBACK(&Progress), &E);
     g_signal_connect(V, "notify::title", G_CALLBACK(&Title), &E);
     g_signal_connect(V, "notify::uri", G_CALLBACK(&Uri), &E);
+    g_signal_connect(V, "button-press-event", G_CALLBACK(&UserInput), &E);
+    g_signal_connect(V, "key-press-event", G_CALLBACK(&UserInput), &E);
     g_signal_connect(V, "mouse-target-changed", G_CALLBACK(&MouseTarget), &E);
     g_signal_connect(V, "decide-policy", G_CALLBACK(&DecidePolicy), &E);
     g_signal_connect(V, "create", G_CALLBACK(&CreateView), &E);
@@ -65,11 +67,11 @@ struct WebKitEngine::TSignals {
     });
   }
   static void Uri(GObject*, GParamSpec*, gpointer Data) {
-    Run(Data, [&](WebKitEngine& E) {
-      const gchar* Address = webkit_web_view_get_uri(E.FView);
-      if (Address != nullptr && *Address != '\0')
-        E.FLastUri = Address;
-    });
+    Run(Data, [&](WebKitEngine& E) { E.UriChanged(); });
+  }
+  static gboolean UserInput(GtkWidget*, GdkEvent*, gpointer Data) {
+    Run(Data, [&](WebKitEngine& E) { E.FMayOpenWindow = true; });
+    return FALSE;
   }
   static void MouseTarget(WebKitWebView*, WebKitHitTestResult* Hit, guint, gpointer Data) {
     Run(Data, [&](WebKitEngine& E) {

@@ -22,14 +22,19 @@ bool SameAddress(const std::string& A, const std::string& B) {
 } // namespace
 
 // Main-frame decisions are the ones for the address the engine was asked to load and
-// those made while the view is idle (a link or script in a loaded page); WebKit's
-// UI-process API does not say which frame a decision is for.
-bool WebKitEngine::IsMainFrameDecision(const std::string& Uri) {
+// those the user makes in a loaded page (a link, a form, the history); WebKit's UI-process
+// API does not say which frame a decision is for. A script's navigation may be a frame's:
+// a page can keep re-navigating a hidden frame. When it is the top page's after all, its
+// address arrives with NavigateComplete2.
+bool WebKitEngine::IsMainFrameDecision(const std::string& Uri, WebKitNavigationAction* Action) {
   if (!FPendingUri.empty() && SameAddress(Uri, FPendingUri)) {
     FPendingUri.clear();
     return true;
   }
-  return !webkit_web_view_is_loading(FView);
+  if (webkit_web_view_is_loading(FView))
+    return false;
+  return webkit_navigation_action_is_user_gesture(Action) ||
+         webkit_navigation_action_get_navigation_type(Action) != WEBKIT_NAVIGATION_TYPE_OTHER;
 }
 
 bool WebKitEngine::DecideNavigation(WebKitPolicyDecision* Decision) {
@@ -37,7 +42,7 @@ bool WebKitEngine::DecideNavigation(WebKitPolicyDecision* Decision) {
       WEBKIT_NAVIGATION_POLICY_DECISION(Decision));
   const gchar* Address = webkit_uri_request_get_uri(webkit_navigation_action_get_request(Action));
   const std::string Uri = Address != nullptr ? Address : "";
-  const bool MainFrame = IsMainFrameDecision(Uri);
+  const bool MainFrame = IsMainFrameDecision(Uri, Action);
   ApplyHostSettings();
   if ((FOfflineFlag || FProps.Offline) && IsWebAddress(Uri)) {
     webkit_policy_decision_ignore(Decision);
@@ -56,8 +61,15 @@ bool WebKitEngine::DecideNavigation(WebKitPolicyDecision* Decision) {
       return true;
     }
   }
-  std::vector<Variant> Params{
-      Self(), Utf8ToUtf16(Uri), std::int32_t{0}, Variant(u""), Variant(), Variant(), false};
+  // pDisp is the browser object of the navigating frame: the engine's own for the top page;
+  // a frame has none of its own here.
+  std::vector<Variant> Params{MainFrame ? Variant(Self()) : Variant(DispatchPtr()),
+                              Utf8ToUtf16(Uri),
+                              std::int32_t{0},
+                              Variant(u""),
+                              Variant(),
+                              Variant(),
+                              false};
   Raise(DISPID_BEFORENAVIGATE2, Params);
   if (Params[6].AsBoolean()) {
     webkit_policy_decision_ignore(Decision);

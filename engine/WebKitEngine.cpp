@@ -112,6 +112,12 @@ void WebKitEngine::Advise(IEngineEventSink* Sink) {
   FSink = Sink;
 }
 
+void WebKitEngine::Close() {
+  FSink = nullptr;
+  FSite = nullptr;
+  DetachView();
+}
+
 void WebKitEngine::Raise(DISPID DispID, std::vector<Variant>& Params) {
   if (FSink != nullptr)
     FSink->Invoke(DispID, Params);

@@ -13,6 +13,7 @@ typedef struct _WebKitWebView WebKitWebView;
 typedef struct _WebKitSettings WebKitSettings;
 typedef struct _WebKitUserContentManager WebKitUserContentManager;
 typedef struct _WebKitPolicyDecision WebKitPolicyDecision;
+typedef struct _WebKitNavigationAction WebKitNavigationAction;
 typedef struct _WebKitHitTestResult WebKitHitTestResult;
 typedef struct _WebKitScriptDialog WebKitScriptDialog;
 
@@ -43,6 +44,7 @@ public:
   Gtk::Widget& Window() override;
   void SetClientSite(IUnknown* Site) override;
   void Advise(IEngineEventSink* Sink) override;
+  void Close() override;
 
   // IDispatch: the member `document`.
   Variant GetProperty(std::u16string_view Name) override;
@@ -96,7 +98,7 @@ private:
   bool* BooleanProperty(DISPID DispID);
 
   // Which navigations go ahead, and the host's settings for them (NavigationPolicy.cpp).
-  bool IsMainFrameDecision(const std::string& Uri);
+  bool IsMainFrameDecision(const std::string& Uri, WebKitNavigationAction* Action);
   bool DecideNavigation(WebKitPolicyDecision* Decision);
   void ApplyHostSettings();
   void SetScrollHidden(bool Hidden);
@@ -109,6 +111,7 @@ private:
   bool ScriptDialog(WebKitScriptDialog* Dialog);
   void WebProcessTerminated();
   void HistoryChanged();
+  void UriChanged();
 
   GtkWidget* FContainer = nullptr;
   bool FContainerAlive = true;
@@ -132,6 +135,8 @@ private:
   // Once an outline was drawn, each navigation removes it, also from the page it leaves, which
   // may come back from the page cache.
   bool FOutlineDrawn = false;
+  // A page gets one new window per user action: a click or a key in the view.
+  bool FMayOpenWindow = true;
   std::string FPendingUri;
   std::string FTranslatedUri;
 

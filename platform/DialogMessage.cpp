@@ -39,6 +39,71 @@ void Remember(const GdkEventKey& Key) {
   RoutedKeys.push_back({Key.time, Key.keyval, Key.hardware_keycode, Key.type, false});
 }
 
+GtkWidget* FirstMenuBar(GtkWidget* Widget) {
+  if (GTK_IS_MENU_BAR(Widget))
+    return gtk_widget_is_drawable(Widget) ? Widget : nullptr;
+  if (!GTK_IS_CONTAINER(Widget))
+    return nullptr;
+  GList* Children = gtk_container_get_children(GTK_CONTAINER(Widget));
+  GtkWidget* Found = nullptr;
+  for (GList* C = Children; C != nullptr && Found == nullptr; C = C->next)
+    Found = FirstMenuBar(GTK_WIDGET(C->data));
+  g_list_free(Children);
+  return Found;
+}
+
+// The menu bar's key (F10 unless the settings say otherwise) opens the first menu.
+bool ActivateMenuBar(GtkWindow* Window, const GdkEventKey& Key) {
+  gchar* Accel = nullptr;
+  g_object_get(gtk_widget_get_settings(GTK_WIDGET(Window)), "gtk-menu-bar-accel", &Accel, nullptr);
+  guint KeyVal = 0;
+  GdkModifierType Mods{};
+  if (Accel != nullptr)
+    gtk_accelerator_parse(Accel, &KeyVal, &Mods);
+  g_free(Accel);
+  const guint Mask = gtk_accelerator_get_default_mod_mask();
+  if (KeyVal == 0 || Key.keyval != KeyVal || (Key.state & Mask) != (Mods & Mask))
+    return false;
+  GtkWidget* Bar = FirstMenuBar(GTK_WIDGET(Window));
+  GList* Items = Bar != nullptr ? gtk_container_get_children(GTK_CONTAINER(Bar)) : nullptr;
+  const bool Opened =
+      Items != nullptr && gtk_widget_mnemonic_activate(GTK_WIDGET(Items->data), FALSE);
+  g_list_free(Items);
+  return Opened;
+}
+
+// What the window does with a key its target left unhandled, as a dialog does: Return and
+// Enter press the default button, Space the focused one, the mnemonics and the menu bar's
+// key open the menus. The window's shortcuts are not among them.
+bool DialogKey(GtkWindow* Window, const GdkEventKey& Key) {
+  if (Key.type != GDK_KEY_PRESS)
+    return false;
+  const guint Mask = gtk_accelerator_get_default_mod_mask();
+  const guint Mods = Key.state & Mask;
+  switch (Key.keyval) {
+  case GDK_KEY_Return:
+  case GDK_KEY_KP_Enter:
+  case GDK_KEY_ISO_Enter:
+    if (Mods == 0) {
+      GtkWidget* Default = gtk_window_get_default_widget(Window);
+      if (Default != nullptr && gtk_widget_is_sensitive(Default))
+        return gtk_widget_activate(Default);
+      return gtk_window_activate_focus(Window);
+    }
+    break;
+  case GDK_KEY_space:
+  case GDK_KEY_KP_Space:
+    if (Mods == 0)
+      return gtk_window_activate_focus(Window);
+    break;
+  default:
+    break;
+  }
+  if (gtk_window_mnemonic_activate(Window, Key.keyval, static_cast<GdkModifierType>(Mods)))
+    return true;
+  return ActivateMenuBar(Window, Key);
+}
+
 gboolean GuardKey(GtkWidget* Window, GdkEventKey* Key, gpointer) {
   auto Routed = std::find_if(RoutedKeys.rbegin(), RoutedKeys.rend(),
                              [&](const TRoutedKey& R) { return R.Matches(*Key); });
@@ -46,7 +111,10 @@ gboolean GuardKey(GtkWidget* Window, GdkEventKey* Key, gpointer) {
     return FALSE;
   if (!Routed->Returned) {
     Routed->Returned = true;
-    Application().Guard([&] { gtk_window_propagate_key_event(GTK_WINDOW(Window), Key); });
+    Application().Guard([&] {
+      if (!gtk_window_propagate_key_event(GTK_WINDOW(Window), Key))
+        DialogKey(GTK_WINDOW(Window), *Key);
+    });
   }
   return TRUE;
 }
@@ -69,7 +137,8 @@ void DeliverKey(GtkWidget* Target, GdkEventKey& Key) {
   }
   InstallGuard(GTK_WINDOW(Top));
   Remember(Key);
-  gtk_window_propagate_key_event(GTK_WINDOW(Top), &Key);
+  if (!gtk_window_propagate_key_event(GTK_WINDOW(Top), &Key))
+    DialogKey(GTK_WINDOW(Top), Key);
 }
 
 bool Inside(Gtk::Widget* Target, Gtk::Widget* Window) {

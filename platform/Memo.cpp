@@ -5,6 +5,7 @@
 #include <gdk/gdkkeysyms.h>
 #include <glibmm/main.h>
 #include <gtkmm/cssprovider.h>
+#include <gtkmm/window.h>
 
 #include <algorithm>
 
@@ -74,7 +75,11 @@ TMemo::TMemo() {
   SetScrollBars(ssNone);
   FView.signal_key_press_event().connect(sigc::mem_fun(*this, &TMemo::KeyPressed), false);
   FView.signal_button_press_event().connect(sigc::mem_fun(*this, &TMemo::ButtonPressed), false);
-  FView.signal_focus_in_event().connect(sigc::mem_fun(*this, &TMemo::FocusEntered), false);
+  FView.signal_hierarchy_changed().connect(sigc::mem_fun(*this, &TMemo::WatchWindowFocus));
+  FView.get_buffer()->signal_changed().connect([this] {
+    if (FSettingText == 0)
+      FModified = true;
+  });
 }
 
 std::string TMemo::Text() const {
@@ -82,12 +87,17 @@ std::string TMemo::Text() const {
 }
 
 void TMemo::SetText(const std::string& Value) {
+  ++FSettingText;
   FView.get_buffer()->set_text(MakeValidUtf8(Value));
+  --FSettingText;
+  FModified = false;
 }
 
 void TMemo::AppendText(const std::string& Text) {
   auto Buffer = FView.get_buffer();
+  ++FSettingText;
   Buffer->insert(Buffer->end(), MakeValidUtf8(Text));
+  --FSettingText;
 }
 
 void TMemo::SelectAll() {
@@ -169,10 +179,15 @@ void TMemo::RaiseDblClick() {
     OnDblClick(this);
 }
 
-bool TMemo::FocusEntered(GdkEventFocus*) {
-  if (OnEnter)
+void TMemo::WatchWindowFocus(Gtk::Widget*) {
+  FWindowFocus.disconnect();
+  if (auto* Window = dynamic_cast<Gtk::Window*>(FView.get_toplevel()))
+    FWindowFocus = Window->signal_set_focus().connect(sigc::mem_fun(*this, &TMemo::WindowFocusSet));
+}
+
+void TMemo::WindowFocusSet(Gtk::Widget* Focus) {
+  if (Focus == &FView && OnEnter)
     OnEnter(this);
-  return false;
 }
 
 } // namespace Quorvel

@@ -49,6 +49,10 @@ public:
   std::string Text() const;
   void SetText(const std::string& Value);
   void SelectAll();
+  // Whether the user changed the text since the program last set it.
+  bool Modified() const { return FModified; }
+  void SetModified(bool Value) { FModified = Value; }
+  bool Focused() const { return FView.has_focus(); }
   // The selected text (empty without a selection).
   std::string SelText() const;
   // The index (from 0) of the line that holds the caret.
@@ -66,6 +70,8 @@ public:
   // Raised for a character key (the carriage return is 13) before the text box sees it;
   // a handler that sets Key to 0 keeps the key from the text box.
   TKeyPressEvent OnKeyPress;
+  // Raised when the focus moves to the memo within its window; not when the window itself
+  // becomes active again with the memo focused.
   TNotifyEvent OnEnter;
   TNotifyEvent OnDblClick;
 
@@ -73,13 +79,19 @@ private:
   friend class TMemoLines;
   bool KeyPressed(GdkEventKey* Event);
   bool ButtonPressed(GdkEventButton* Event);
-  bool FocusEntered(GdkEventFocus* Event);
+  void WatchWindowFocus(Gtk::Widget* PreviousTop);
+  void WindowFocusSet(Gtk::Widget* Focus);
   void RaiseDblClick();
   void AppendText(const std::string& Text);
 
   Gtk::TextView FView;
   TMemoLines FLines{*this};
   bool FWantReturns = true;
+  bool FModified = false;
+  int FSettingText = 0;
+  // The focus moves of the window: unlike the focus events, they do not come when the
+  // window itself becomes active again.
+  sigc::connection FWindowFocus;
 };
 
 } // namespace Quorvel

@@ -17,6 +17,7 @@ struct TWaitState {
   bool ScriptDone = false;
   bool DataDone = true;
   bool Gone = false;
+  bool Terminated = false;
   std::string ScriptError;
   TScriptAnswer Answer;
 };
@@ -78,17 +79,24 @@ void ViewDestroyed(GtkWidget*, gpointer Data) {
   static_cast<TWaitState*>(Data)->Gone = true;
 }
 
+void ProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer Data) {
+  static_cast<TWaitState*>(Data)->Terminated = true;
+}
+
 // Holds the view, its destroy handler and the cancellable for one wait.
 class TWaitScope {
 public:
   TWaitScope(WebKitWebView* View, TWaitState& State)
       : FView(WEBKIT_WEB_VIEW(g_object_ref(View))), FCancel(g_cancellable_new()) {
     FHandler = g_signal_connect(FView, "destroy", G_CALLBACK(ViewDestroyed), &State);
+    FTerminatedHandler =
+        g_signal_connect(FView, "web-process-terminated", G_CALLBACK(ProcessTerminated), &State);
   }
   ~TWaitScope() {
     g_cancellable_cancel(FCancel);
-    if (g_signal_handler_is_connected(FView, FHandler))
-      g_signal_handler_disconnect(FView, FHandler);
+    for (const gulong Handler : {FHandler, FTerminatedHandler})
+      if (g_signal_handler_is_connected(FView, Handler))
+        g_signal_handler_disconnect(FView, Handler);
     g_object_unref(FCancel);
     g_object_unref(FView);
   }
@@ -102,6 +110,7 @@ private:
   WebKitWebView* FView;
   GCancellable* FCancel;
   gulong FHandler = 0;
+  gulong FTerminatedHandler = 0;
 };
 
 std::string Seconds(std::chrono::milliseconds Timeout) {
@@ -130,9 +139,14 @@ TScriptAnswer RunSnapshotScript(WebKitWebView* View, const std::string& Script,
       State->Answer.FileSizeError = "ページのデータがありません";
     }
   }
-  NestedWait([&] { return (State->ScriptDone && State->DataDone) || State->Gone; }, Timeout);
+  NestedWait(
+      [&] { return (State->ScriptDone && State->DataDone) || State->Gone || State->Terminated; },
+      Timeout);
   if (State->Gone)
     throw EOleError(E_ABORT, "文書の読み取り中にページが閉じられました");
+  if (State->Terminated)
+    throw EOleError(E_FAIL, "ページを表示していたプロセスが終了したため、文書を読み取れません"
+                            "でした");
   if (!State->ScriptDone || !State->DataDone)
     throw EOleError(E_TIMEOUT, "ページが " + Seconds(Timeout) +
                                    " 秒以内に応答しないため、文書を読み取れませんでした");

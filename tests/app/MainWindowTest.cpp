@@ -215,13 +215,16 @@ TEST_F(MainWindowTest, RightClickOnATabActivatesItAndBesideTheTabsChangesNothing
 TEST_F(MainWindowTest, BrowserEventsReachAddressLineCaptionStatusBarAndProgressBar) {
   Form->AddBrowserTab();
   TMemo* Address = Form->AddressLineOf(*Page(1));
+  const DispatchPtr Top(Engines[1], static_cast<IWebBrowser2*>(Engines[1].get()));
   Engines[1]->RaiseEvent(DISPID_BEFORENAVIGATE2,
-                         {Variant(), Variant(u"http://top.test/"), Variant(0), Variant(), Variant(),
-                          Variant(), Variant(false)});
+                         {Variant(Top), Variant(u"http://top.test/"), Variant(0), Variant(),
+                          Variant(), Variant(), Variant(false)});
   Engines[1]->RaiseEvent(DISPID_BEFORENAVIGATE2,
                          {Variant(), Variant(u"http://top.test/frame"), Variant(0), Variant(u"f"),
                           Variant(), Variant(), Variant(false)});
-  EXPECT_EQ(Address->Text(), "http://top.test/frame");
+  EXPECT_EQ(Address->Text(), "http://top.test/") << "a frame's navigation leaves the line alone";
+  Engines[1]->RaiseEvent(DISPID_NAVIGATECOMPLETE2, {Variant(Top), Variant(u"http://top.test/#a")});
+  EXPECT_EQ(Address->Text(), "http://top.test/#a");
   EXPECT_EQ(Page(1)->Caption(), "");
   const std::u16string Long(300, u'長');
   Engines[1]->RaiseEvent(DISPID_TITLECHANGE, {Variant(Long)});

@@ -15,8 +15,7 @@ TEST_P(EngineTeardown, IsFreeOfGtkCriticalsAndKeepsTheEngineWindowItsOwn) {
   RunQuietly([Engine] { return Engine; }, *Engine);
   EXPECT_EQ(Engine.use_count(), 1) << "the control no longer holds the engine";
   EXPECT_EQ(Engine->Window().get_parent(), nullptr);
-  EXPECT_EQ(Engine->View() != nullptr, !std::get<1>(GetParam()))
-      << "the view lives as long as the engine's window";
+  EXPECT_EQ(Engine->View(), nullptr) << "the control closed the engine's page as it let go";
   TLogWatch Watch;
   Engine.reset();
   EXPECT_TRUE(Watch.Messages.empty()) << testing::PrintToString(Watch.Messages);

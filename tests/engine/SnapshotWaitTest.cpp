@@ -79,6 +79,21 @@ TEST_F(SnapshotWaitTest, ClosingTheTabDuringTheWaitEndsItWithAnError) {
   EXPECT_EQ(Engine->GoHome(), E_UNEXPECTED);
 }
 
+TEST_F(SnapshotWaitTest, AWebProcessEndedDuringTheWaitGivesAClearMessageAndTheNoticeNamesThePage) {
+  HoldThePage();
+  DuringTheWait([&] { webkit_web_view_terminate_web_process(Engine->View()); });
+  try {
+    Snapshot();
+    ADD_FAILURE() << "the snapshot of an ended page came back";
+  } catch (const EOleError& E) {
+    EXPECT_STREQ(E.what(),
+                 "ページを表示していたプロセスが終了したため、文書を読み取れませんでした");
+  }
+  ASSERT_TRUE(WaitFor([&] { return Title() == "ページを表示できません"; }, 10)) << Title();
+  EXPECT_NE(Eval("document.body.innerText").find(Server->Url("/slow.html")), std::string::npos)
+      << Eval("document.body.innerText");
+}
+
 TEST_F(SnapshotWaitTest, ClosingTheWindowDuringTheWaitLetsItFinish) {
   HoldThePage();
   bool Hidden = false;

@@ -152,9 +152,8 @@ TEST_F(EngineTest, LoadRaisesItsEventsInOrder) {
                                         DISPID_DOCUMENTCOMPLETE}));
   const std::u16string Url = Utf8ToUtf16(Server->Url("/a.html"));
   const auto Titles = Log.Of(DISPID_TITLECHANGE);
-  ASSERT_EQ(Titles.size(), 2u);
-  EXPECT_EQ(Titles[0].Params.at(0).AsString(), Url) << "the address until the page has a title";
-  EXPECT_EQ(Titles[1].Params.at(0).AsString(), u"A");
+  ASSERT_EQ(Titles.size(), 1u) << "no title stands in until the page has one";
+  EXPECT_EQ(Titles[0].Params.at(0).AsString(), u"A");
   EXPECT_EQ(Log.Of(DISPID_NAVIGATECOMPLETE2).at(0).Params.at(1).AsString(), Url);
   const auto Complete = Log.Of(DISPID_DOCUMENTCOMPLETE).at(0);
   EXPECT_EQ(Complete.Params.at(1).AsString(), Url);
@@ -200,8 +199,12 @@ TEST_F(EngineTest, BeforeNavigateComesForEveryFrameAndCancelStopsOne) {
   EXPECT_THAT(Urls(Events), Contains(Utf8ToUtf16(Server->Url("/frames.html"))));
   EXPECT_THAT(Urls(Events), Contains(Utf8ToUtf16(Server->Url("/f1.html"))));
   EXPECT_THAT(Urls(Events), Contains(Utf8ToUtf16(Server->Url("/f2.html"))));
-  for (const auto& E : Events)
-    EXPECT_EQ(dynamic_cast<WebKitEngine*>(E.Params.at(0).AsDispatch().get()), Engine.get());
+  for (const auto& E : Events) {
+    const bool Top = E.Params.at(1).AsString() == Utf8ToUtf16(Server->Url("/frames.html"));
+    EXPECT_EQ(dynamic_cast<WebKitEngine*>(E.Params.at(0).AsDispatch().get()),
+              Top ? Engine.get() : nullptr)
+        << "the top page's object, none for a frame: " << Utf16ToUtf8(E.Params.at(1).AsString());
+  }
   EXPECT_THAT(Server->Requests(), Contains("/f1.html"));
   EXPECT_THAT(Server->Requests(), Not(Contains("/f2.html")));
   EXPECT_EQ(Eval("frames[0].document.title + '|' + frames[1].location.href"), "F1|about:blank");

@@ -62,6 +62,7 @@ public:
   Gtk::Widget& Window() override;
   void SetClientSite(IUnknown* Site) override;
   void Advise(IEngineEventSink* Sink) override;
+  void Close() override { Calls.push_back({"Close", {}}); }
 
   Variant GetProperty(std::u16string_view Name) override;
   Variant CallMethod(std::u16string_view Name, std::span<const Variant> Args) override;
