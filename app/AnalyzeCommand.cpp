@@ -20,6 +20,18 @@ private:
   TMemoLines& FLines;
 };
 
+// Counts the analyses under way while it lives.
+class TCounted {
+public:
+  explicit TCounted(int& Count) : FCount(Count) { ++FCount; }
+  ~TCounted() { --FCount; }
+  TCounted(const TCounted&) = delete;
+  TCounted& operator=(const TCounted&) = delete;
+
+private:
+  int& FCount;
+};
+
 } // namespace
 
 // The document is read while other handlers run (see GetDocument). A tab closed meanwhile,
@@ -27,18 +39,15 @@ private:
 // whichever tab, is the one the user asked for last, so this one's outcome is dropped.
 DispatchPtr TForm1::ReadAnalysisDocument(TUIWebBrowser& Browser) {
   const unsigned Serial = ++FAnalysisSerial;
-  ++FAnalysesWaiting;
-  DispatchPtr Document;
+  const TCounted Waiting(FAnalysesWaiting);
   try {
-    Document = Browser.GetDocument();
+    const DispatchPtr Document = Browser.GetDocument();
+    return Serial == FAnalysisSerial ? Document : nullptr;
   } catch (const EOleError& E) {
-    --FAnalysesWaiting;
     if (E.ErrorCode() == E_ABORT || Serial != FAnalysisSerial)
       return nullptr;
     throw;
   }
-  --FAnalysesWaiting;
-  return Serial == FAnalysisSerial ? Document : nullptr;
 }
 
 void TForm1::A_AnalyzeExecute(TObject*) {
