@@ -1,6 +1,7 @@
 #include "app/Umain.h"
 
 #include "platform/DestroyWatch.h"
+#include "platform/VisibleText.h"
 #include "platform/WideString.h"
 
 #include <glibmm/main.h>
@@ -119,7 +120,7 @@ void TForm1::ShowAddress(TObject* Sender, const DispatchPtr& pDisp, const Varian
   if (Address->Focused() && Address->Modified())
     return;
   Address->Lines().Clear();
-  Address->SetText(Utf16ToUtf8(URL.AsString()));
+  Address->SetText(VisibleLine(Utf16ToUtf8(URL.AsString())));
 }
 
 void TForm1::WBBeforeNavigate(TObject* Sender, const DispatchPtr& pDisp, Variant& URL, Variant&,

@@ -1,9 +1,11 @@
 #include "platform/Memo.h"
 
-#include "platform/WideString.h"
+#include "platform/Application.h"
+#include "platform/VisibleText.h"
 
 #include <gdk/gdkkeysyms.h>
 #include <glibmm/main.h>
+#include <gtkmm/clipboard.h>
 #include <gtkmm/cssprovider.h>
 #include <gtkmm/window.h>
 
@@ -58,18 +60,26 @@ int TMemoLines::Count() const {
   return Breaks + (!Text.empty() && Text.back() != '\n' ? 1 : 0);
 }
 
+// Lines as the text holds them, not as the display breaks them.
 std::string TMemoLines::operator[](int Index) const {
-  auto Buffer = FOwner.FView.get_buffer();
-  if (Index < 0 || Index >= Buffer->get_line_count())
+  const std::string Text = FOwner.Text();
+  std::size_t Start = 0;
+  for (int Line = 0; Line < Index; ++Line) {
+    Start = Text.find('\n', Start);
+    if (Start == std::string::npos)
+      return {};
+    ++Start;
+  }
+  if (Index < 0 || Start >= Text.size())
     return {};
-  Gtk::TextIter Start = Buffer->get_iter_at_line(Index);
-  Gtk::TextIter End = Start;
-  if (!End.ends_line())
-    End.forward_to_line_end();
-  return Buffer->get_text(Start, End, true).raw();
+  const std::size_t End = Text.find('\n', Start);
+  return Text.substr(Start, End == std::string::npos ? std::string::npos : End - Start);
 }
 
 TMemo::TMemo() {
+  FSoftBreak = FView.get_buffer()->create_tag();
+  FLongLine = FView.get_buffer()->create_tag();
+  FLongLine->property_wrap_mode() = Gtk::WRAP_CHAR;
   add(FView);
   set_shadow_type(Gtk::SHADOW_IN);
   SetScrollBars(ssNone);
@@ -80,24 +90,96 @@ TMemo::TMemo() {
     if (FSettingText == 0)
       FModified = true;
   });
+  g_signal_connect(FView.gobj(), "copy-clipboard", G_CALLBACK(&TMemo::CopyClipboard), this);
+  g_signal_connect(FView.gobj(), "cut-clipboard", G_CALLBACK(&TMemo::CutClipboard), this);
+}
+
+Glib::RefPtr<Gtk::TextBuffer> TMemo::Buffer() const {
+  return const_cast<Gtk::TextView&>(FView).get_buffer();
 }
 
 std::string TMemo::Text() const {
-  return FView.get_buffer()->get_text(true).raw();
+  return TextBetween(Buffer()->begin(), Buffer()->end());
+}
+
+// The text as it stands, without the breaks that only the display put in.
+std::string TMemo::TextBetween(Gtk::TextIter From, const Gtk::TextIter& To) const {
+  std::string Text;
+  if (From.has_tag(FSoftBreak))
+    From.forward_char();
+  Gtk::TextIter At = From;
+  while (At.forward_to_tag_toggle(FSoftBreak) && At < To) {
+    if (!At.starts_tag(FSoftBreak))
+      continue;
+    Text += Buffer()->get_text(From, At, true).raw();
+    From = At;
+    From.forward_char();
+    At = From;
+  }
+  if (From < To)
+    Text += Buffer()->get_text(From, To, true).raw();
+  return Text;
 }
 
 void TMemo::SetText(const std::string& Value) {
   ++FSettingText;
-  FView.get_buffer()->set_text(MakeValidUtf8(Value));
+  FView.get_buffer()->set_text({});
+  AppendText(Value);
   --FSettingText;
   FModified = false;
 }
 
+// A line far wider than the view draws as overlapping glyphs or a bar, since the window
+// system's coordinates end at 32,767 pixels, and one paragraph of hundreds of thousands of
+// characters takes the toolkit most of a second to lay out at every redraw. So a long line
+// shows in pieces of LongLine characters, each wrapped at the view's edge; the breaks
+// between the pieces are marked, and the text, what is copied and what is cut leave them out.
 void TMemo::AppendText(const std::string& Text) {
   auto Buffer = FView.get_buffer();
+  const std::string Shown = VisibleLines(Text);
+  std::string Broken;
+  Broken.reserve(Shown.size() + Shown.size() / LongLine + 1);
+  std::vector<int> Breaks;
+  std::vector<std::pair<int, int>> LongLines; // start and end offsets
+  int Offset = Buffer->end().get_offset();
+  int LineStart = Offset;
+  int Piece = Buffer->end().get_line_offset();
+  const auto EndLine = [&] {
+    if (!LongLines.empty() && LongLines.back().second < 0)
+      LongLines.back().second = Offset;
+  };
+  for (const char C : Shown) {
+    if ((static_cast<unsigned char>(C) & 0xC0) == 0x80) {
+      Broken += C;
+      continue;
+    }
+    const bool LineBreak = C == '\n' || C == '\r';
+    if (LineBreak) {
+      EndLine();
+      LineStart = Offset + 1;
+      Piece = -1;
+    } else if (Piece == LongLine) {
+      if (LongLines.empty() || LongLines.back().first != LineStart)
+        LongLines.emplace_back(LineStart, -1);
+      Broken += '\n';
+      Breaks.push_back(Offset++);
+      Piece = 0;
+    }
+    Broken += C;
+    ++Offset;
+    ++Piece;
+  }
+  EndLine();
   ++FSettingText;
-  Buffer->insert(Buffer->end(), MakeValidUtf8(Text));
+  Buffer->insert(Buffer->end(), Broken);
   --FSettingText;
+  const auto Apply = [&](const Glib::RefPtr<Gtk::TextTag>& Tag, int From, int To) {
+    Buffer->apply_tag(Tag, Buffer->get_iter_at_offset(From), Buffer->get_iter_at_offset(To));
+  };
+  for (const int Break : Breaks)
+    Apply(FSoftBreak, Break, Break + 1);
+  for (const auto& [From, To] : LongLines)
+    Apply(FLongLine, From, To);
 }
 
 void TMemo::SelectAll() {
@@ -107,17 +189,33 @@ void TMemo::SelectAll() {
 
 std::string TMemo::SelText() const {
   Gtk::TextIter Start, End;
-  auto Buffer = FView.get_buffer();
-  if (!Buffer->get_selection_bounds(Start, End))
+  if (!Buffer()->get_selection_bounds(Start, End))
     return {};
-  return Buffer->get_text(Start, End, true).raw();
+  return TextBetween(Start, End);
+}
+
+void TMemo::CopyClipboard(GtkTextView* View, TMemo* Memo) {
+  g_signal_stop_emission_by_name(View, "copy-clipboard");
+  Application().Guard([Memo] { Memo->CopySelection(false); });
+}
+
+void TMemo::CutClipboard(GtkTextView* View, TMemo* Memo) {
+  g_signal_stop_emission_by_name(View, "cut-clipboard");
+  Application().Guard([Memo] { Memo->CopySelection(true); });
+}
+
+void TMemo::CopySelection(bool Cut) {
+  const std::string Selected = SelText();
+  if (Selected.empty())
+    return;
+  Gtk::Clipboard::get()->set_text(Selected);
+  if (Cut)
+    Buffer()->erase_selection(true, FView.get_editable());
 }
 
 int TMemo::CaretLine() const {
-  GtkTextBuffer* Buffer = gtk_text_view_get_buffer(const_cast<GtkTextView*>(FView.gobj()));
-  GtkTextIter Caret;
-  gtk_text_buffer_get_iter_at_mark(Buffer, &Caret, gtk_text_buffer_get_insert(Buffer));
-  return gtk_text_iter_get_line(&Caret);
+  const std::string Before = TextBetween(Buffer()->begin(), Buffer()->get_insert()->get_iter());
+  return static_cast<int>(std::count(Before.begin(), Before.end(), '\n'));
 }
 
 void TMemo::SetWordWrap(bool Value) {

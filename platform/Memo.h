@@ -37,7 +37,9 @@ private:
 
 enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
 
-// A multi-line text box. Its text is UTF-8; lines are separated by LF.
+// A multi-line text box. Its text is UTF-8; lines are separated by LF. Control characters
+// other than TAB, CR and LF show as their control pictures (platform/VisibleText.h); a
+// very long line shows wrapped, and stays one line in the text and in what is copied.
 class TMemo : public Gtk::ScrolledWindow, public TObject {
 public:
   using TNotifyEvent = TMethod<void(TObject* Sender)>;
@@ -83,8 +85,17 @@ private:
   void WindowFocusSet(Gtk::Widget* Focus);
   void RaiseDblClick();
   void AppendText(const std::string& Text);
+  Glib::RefPtr<Gtk::TextBuffer> Buffer() const;
+  std::string TextBetween(Gtk::TextIter From, const Gtk::TextIter& To) const;
+  static void CopyClipboard(GtkTextView* View, TMemo* Memo);
+  static void CutClipboard(GtkTextView* View, TMemo* Memo);
+  void CopySelection(bool Cut);
 
+  // Lines longer than this many characters show in pieces, wrapped at the view's edge.
+  static constexpr int LongLine = 1000;
   Gtk::TextView FView;
+  Glib::RefPtr<Gtk::TextTag> FSoftBreak;
+  Glib::RefPtr<Gtk::TextTag> FLongLine;
   TMemoLines FLines{*this};
   bool FWantReturns = true;
   bool FModified = false;

@@ -1,6 +1,7 @@
 #include "platform/PageControl.h"
 
 #include "platform/Application.h"
+#include "platform/VisibleText.h"
 
 #include <algorithm>
 
@@ -19,6 +20,7 @@ void TTabSheet::SetCaption(const std::string& Value) {
   if (Value == FCaption)
     return;
   FCaption = Value;
+  FShownCaption = VisibleLine(Value);
   if (FPageControl != nullptr)
     FPageControl->TabsChanged();
 }
@@ -69,7 +71,7 @@ TPageControl::TTabStrip::TTabStrip(TPageControl& Owner) : FOwner(Owner) {
 std::vector<int> TPageControl::TTabStrip::TabWidths() const {
   std::vector<int> Widths;
   for (const TPage& Page : FOwner.FPages) {
-    auto Text = const_cast<TTabStrip*>(this)->create_pango_layout(Page.Sheet->Caption());
+    auto Text = const_cast<TTabStrip*>(this)->create_pango_layout(Page.Sheet->ShownCaption());
     int Width = 0, Height = 0;
     Text->get_pixel_size(Width, Height);
     Widths.push_back(std::max(Width + 2 * TabPadding, MinTabWidth));
@@ -139,7 +141,7 @@ bool TPageControl::TTabStrip::on_draw(const Cairo::RefPtr<Cairo::Context>& Cr) {
     Cr->stroke();
     Cr->rectangle(R.Left + 2, R.Top + 2, R.Width - 4, R.Height - 2);
     Cr->clip();
-    auto Text = create_pango_layout(FOwner.FPages[I].Sheet->Caption());
+    auto Text = create_pango_layout(FOwner.FPages[I].Sheet->ShownCaption());
     int TextWidth = 0, TextHeight = 0;
     Text->get_pixel_size(TextWidth, TextHeight);
     Cr->set_source_rgb(0, 0, 0);

@@ -22,6 +22,8 @@ public:
 
   const std::string& Caption() const { return FCaption; }
   void SetCaption(const std::string& Value);
+  // The caption as its tab shows it (platform/VisibleText.h).
+  const std::string& ShownCaption() const { return FShownCaption; }
   // The page's position among the pages of its page control; -1 outside one.
   int TabIndex() const;
   TPageControl* PageControl() const { return FPageControl; }
@@ -35,6 +37,7 @@ public:
 private:
   friend class TPageControl;
   std::string FCaption;
+  std::string FShownCaption;
   TPageControl* FPageControl = nullptr;
 };
 

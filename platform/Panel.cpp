@@ -1,6 +1,6 @@
 #include "platform/Panel.h"
 
-#include "platform/WideString.h"
+#include "platform/VisibleText.h"
 
 namespace Quorvel {
 
@@ -44,7 +44,7 @@ void TPanel::get_preferred_height_vfunc(int& Minimum, int& Natural) const {
 
 void TPanel::SetCaption(const std::string& Value) {
   FCaptionText = Value;
-  FCaption.set_text(MakeValidUtf8(Value));
+  FCaption.set_text(VisibleLine(Value));
   if (FCaption.get_parent() == nullptr) {
     set_shadow_type(Gtk::SHADOW_OUT);
     FClient.pack_start(FCaption, true, true);

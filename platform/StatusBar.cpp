@@ -1,7 +1,7 @@
 #include "platform/StatusBar.h"
 
 #include "platform/Application.h"
-#include "platform/WideString.h"
+#include "platform/VisibleText.h"
 
 #include <gtkmm/container.h>
 
@@ -21,7 +21,7 @@ void TStatusBar::SetSimpleText(const std::string& Value) {
   if (Value == FSimpleText)
     return;
   FSimpleText = Value;
-  FText.set_text(MakeValidUtf8(Value));
+  FText.set_text(VisibleLine(Value));
 }
 
 void TStatusBar::Place(Gtk::Widget& Control, int Left, int Top) {

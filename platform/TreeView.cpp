@@ -1,6 +1,6 @@
 #include "platform/TreeView.h"
 
-#include "platform/WideString.h"
+#include "platform/VisibleText.h"
 
 #include <gtk/gtk.h>
 #include <gtkmm/cellrenderertext.h>
@@ -40,7 +40,7 @@ TTreeView::TNodes::TNodes(std::vector<TOutlineLine> From) : Lines(std::move(From
   ChildStart.assign(N + 2, 0);
   std::vector<int> Open; // the latest node at each depth
   for (int I = 0; I < N; ++I) {
-    Lines[I].Text = MakeValidUtf8(Lines[I].Text);
+    Lines[I].Text = VisibleLine(Lines[I].Text);
     Lines[I].Depth = std::min(Lines[I].Depth, MaxShownDepth);
     Open.resize(static_cast<std::size_t>(Lines[I].Depth));
     Parent[I] = Open.empty() ? -1 : Open.back();

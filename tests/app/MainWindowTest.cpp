@@ -368,4 +368,33 @@ TEST_F(AnalyzeTest, AFailureInTheReportKeepsTheNewTreeAndTheLinesWrittenButNotTh
   EXPECT_EQ(Form->ScrollBox1.Width(), 1);
 }
 
+TEST_F(AnalyzeTest, ControlCharactersOfThePageShowAsPicturesWhereverTheWindowShowsThem) {
+  const std::u16string Nul(u"a\0b", 3);
+  Doc.Set(Doc.Document(), u"title", Variant(u"T" + Nul));
+  Doc.Set(Doc.Body(), u"innerText", Variant(u"本" + Nul + u"\x1b文"));
+  Doc.Add(Doc.Body(), u"B", {{u"className", Variant(Nul)}, {u"innerText", Variant(Nul)}});
+  Engines[0]->Document = Doc.Dispatch();
+  Form->A_AnalyzeExecute(nullptr);
+  ASSERT_TRUE(Errors.Messages.empty()) << Errors.Messages.front();
+  const std::string Report = Form->Memo1.Text();
+  EXPECT_EQ(Report.substr(0, 34), "URL:http://doc.test/\nTITLE:Ta␀b\n");
+  EXPECT_NE(Report.find("\n本a␀b␛文\n"), std::string::npos);
+  EXPECT_NE(Report.find("［Bタグ］\na␀b\n"), std::string::npos);
+  EXPECT_NE(Report.find("［h6タグ］"), std::string::npos) << "every line shows";
+  EXPECT_EQ(Form->TreeView1.Lines().back(), "<B>class=a␀b");
+
+  Engines[0]->RaiseEvent(DISPID_TITLECHANGE, {Variant(Nul)});
+  EXPECT_EQ(Page(0)->Caption(), Utf16ToUtf8(Nul));
+  EXPECT_EQ(Page(0)->ShownCaption(), "a␀b");
+  Engines[0]->RaiseEvent(DISPID_STATUSTEXTCHANGE, {Variant(u"s" + Nul)});
+  std::vector<Gtk::Widget*> Parts = Form->StatusBar1.get_children();
+  auto* Text = dynamic_cast<Gtk::Label*>(Parts.front());
+  ASSERT_NE(Text, nullptr);
+  EXPECT_EQ(Text->get_text(), "sa␀b");
+  Engines[0]->RaiseEvent(DISPID_BEFORENAVIGATE2,
+                         {Variant(), Variant(u"http://x.test/" + Nul + u"\n"), Variant(0),
+                          Variant(), Variant(), Variant(), Variant(false)});
+  EXPECT_EQ(Form->AddressLineOf(*Page(0))->Text(), "http://x.test/a␀b␊");
+}
+
 } // namespace
