@@ -165,7 +165,11 @@ void TForm1::A_QuitExecute(TObject*) {
     MyPC.SetActivePageIndex(Index - 1);
 }
 
-void TForm1::ApplicationEvents1Message(TMsg& Msg, bool&) {
+void TForm1::ApplicationEvents1Message(TMsg& Msg, bool& Handled) {
+  if (!Handled && AddressLineShortcut(Msg)) {
+    Handled = true;
+    return;
+  }
   try {
     if (Msg.message != WM_CLOSE)
       return;

@@ -169,6 +169,9 @@ public:
   TPanel Panel2;
   TTreeView TreeView2;
 
+protected:
+  bool on_focus(Gtk::DirectionType Direction) override;
+
 private:
   void CreateActions();
   void CreateMenus();
@@ -190,6 +193,11 @@ private:
   DispatchPtr ReadAnalysisDocument(TUIWebBrowser& Browser);
   unsigned FAnalysisSerial = 0;
   int FAnalysesWaiting = 0;
+  // The controls that Tab and Shift+Tab stop at, in their order.
+  std::vector<Gtk::Widget*> TabStops();
+  // Ctrl+L and F6, from any control: the caret into the active tab's address line, its
+  // text selected. True when the key was one of them.
+  bool AddressLineShortcut(const TMsg& Msg);
   // Runs a page command on the active browser: nothing without a tab or, with BusyTest,
   // while the page loads; errors of the operation itself are dropped.
   template <typename F> void PageCommand(bool BusyTest, F&& Operation);

@@ -16,12 +16,16 @@ namespace {
 // hands the same event back to its toplevel later, where the shortcuts would fire; the
 // guard recognises it and gives it to the focus widget once more instead. Swallowing it
 // alone would lose the next key typed into the page. Several keys are remembered, since
-// the view answers after the next keys may have been routed already.
+// the view answers after the next keys may have been routed already. A key that moved the
+// focus out of the view (Tab past its last field) is not given to the control that has the
+// focus now: it has done its work, and given again it would move the focus once more.
 struct TRoutedKey {
   guint32 Time = 0;
   guint KeyVal = 0;
   guint16 KeyCode = 0;
   GdkEventType Type = GDK_NOTHING;
+  // Compared only, never followed: the control may be gone.
+  const GtkWidget* Target = nullptr;
   bool Returned = false;
 
   bool Matches(const GdkEventKey& Key) const {
@@ -33,10 +37,18 @@ struct TRoutedKey {
 constexpr std::size_t RememberedKeys = 32;
 std::deque<TRoutedKey> RoutedKeys;
 
-void Remember(const GdkEventKey& Key) {
+void Remember(const GdkEventKey& Key, const GtkWidget* Target) {
   if (RoutedKeys.size() == RememberedKeys)
     RoutedKeys.pop_front();
-  RoutedKeys.push_back({Key.time, Key.keyval, Key.hardware_keycode, Key.type, false});
+  RoutedKeys.push_back({Key.time, Key.keyval, Key.hardware_keycode, Key.type, Target, false});
+}
+
+bool FocusStaysAt(GtkWidget* Window, const GtkWidget* Target) {
+  GtkWidget* Focus = gtk_window_get_focus(GTK_WINDOW(Window));
+  for (GtkWidget* W = Focus; W != nullptr; W = gtk_widget_get_parent(W))
+    if (W == Target)
+      return true;
+  return false;
 }
 
 GtkWidget* FirstMenuBar(GtkWidget* Widget) {
@@ -109,7 +121,7 @@ gboolean GuardKey(GtkWidget* Window, GdkEventKey* Key, gpointer) {
                              [&](const TRoutedKey& R) { return R.Matches(*Key); });
   if (Routed == RoutedKeys.rend())
     return FALSE;
-  if (!Routed->Returned) {
+  if (!Routed->Returned && FocusStaysAt(Window, Routed->Target)) {
     Routed->Returned = true;
     Application().Guard([&] {
       if (!gtk_window_propagate_key_event(GTK_WINDOW(Window), Key))
@@ -136,7 +148,7 @@ void DeliverKey(GtkWidget* Target, GdkEventKey& Key) {
     return;
   }
   InstallGuard(GTK_WINDOW(Top));
-  Remember(Key);
+  Remember(Key, Target);
   if (!gtk_window_propagate_key_event(GTK_WINDOW(Top), &Key))
     DialogKey(GTK_WINDOW(Top), Key);
 }

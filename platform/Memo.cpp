@@ -83,6 +83,7 @@ TMemo::TMemo() {
   add(FView);
   set_shadow_type(Gtk::SHADOW_IN);
   SetScrollBars(ssNone);
+  SetWantTabs(false);
   FView.signal_key_press_event().connect(sigc::mem_fun(*this, &TMemo::KeyPressed), false);
   FView.signal_button_press_event().connect(sigc::mem_fun(*this, &TMemo::ButtonPressed), false);
   FView.signal_hierarchy_changed().connect(sigc::mem_fun(*this, &TMemo::WatchWindowFocus));

@@ -44,6 +44,7 @@ constexpr std::uint16_t VK_UP = 0x26;
 constexpr std::uint16_t VK_RIGHT = 0x27;
 constexpr std::uint16_t VK_DOWN = 0x28;
 constexpr std::uint16_t VK_F5 = 0x74;
+constexpr std::uint16_t VK_F6 = 0x75;
 
 // One message: the control it is addressed to, its code and parameters. Event is the
 // window-system event it was made from (its key, button or motion), null for a message

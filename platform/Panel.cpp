@@ -42,6 +42,12 @@ void TPanel::get_preferred_height_vfunc(int& Minimum, int& Natural) const {
     Gtk::ScrolledWindow::get_preferred_height_vfunc(Minimum, Natural);
 }
 
+bool TPanel::on_focus(Gtk::DirectionType Direction) {
+  if (get_allocated_width() <= 1 || get_allocated_height() <= 1)
+    return false;
+  return Gtk::ScrolledWindow::on_focus(Direction);
+}
+
 void TPanel::SetCaption(const std::string& Value) {
   FCaptionText = Value;
   FCaption.set_text(VisibleLine(Value));

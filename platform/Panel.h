@@ -34,6 +34,8 @@ public:
 protected:
   void get_preferred_width_vfunc(int& Minimum, int& Natural) const override;
   void get_preferred_height_vfunc(int& Minimum, int& Natural) const override;
+  // A panel folded to a sliver shows none of its controls, so the focus passes it by.
+  bool on_focus(Gtk::DirectionType Direction) override;
 
 private:
   Gtk::Overlay FSurface;

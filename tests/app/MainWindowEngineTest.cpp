@@ -144,4 +144,73 @@ TEST_F(MainWindowEngineTest, AFrameFromAnotherSiteShowsTheErrorAndChangesNothing
   EXPECT_EQ(Form->ScrollBox1.Width(), 250);
 }
 
+constexpr char FormPage[] =
+    "<title>done</title><input id=first onfocus=\"document.title='first'\" value=one>"
+    "<input id=second onfocus=\"document.title='second'\" value=two>";
+
+class FocusOrderTest : public MainWindowEngineTest {
+protected:
+  void SetUp() override {
+    MainWindowEngineTest::SetUp();
+    Server.Route("/form.html", FormPage);
+    Open(Server.Url("/form.html"));
+    FocusWindow(*Form);
+    AddressView().grab_focus();
+  }
+  Gtk::Widget& AddressView() { return TForm1::AddressLineOf(*Form->MyPC.ActivePage())->View(); }
+  // Where the focus is: "address", "page", "tree", "memo", "favourites", or what else holds it.
+  std::string FocusName() {
+    Gtk::Widget* Focus = Form->get_focus();
+    if (Focus == nullptr)
+      return "(none)";
+    if (Focus == &AddressView())
+      return "address";
+    if (Focus->is_ancestor(*Form->ActiveBrowser()))
+      return "page";
+    if (Focus == &Form->TreeView1.View())
+      return "tree";
+    if (Focus == &Form->Memo1.View())
+      return "memo";
+    if (Focus == &Form->TreeView2.View())
+      return "favourites";
+    return G_OBJECT_TYPE_NAME(Focus->gobj());
+  }
+  std::vector<std::string> Stops(const std::string& Key, int Count) {
+    std::vector<std::string> Result;
+    for (int I = 0; I < Count; ++I) {
+      PressKeys(Key);
+      Result.push_back(FocusName() + ":" + Form->MyPC.ActivePage()->Caption());
+    }
+    return Result;
+  }
+};
+
+TEST_F(FocusOrderTest, TabAndShiftTabGoFromTheAddressLineToThePageAndBackPastFoldedPanes) {
+  EXPECT_EQ(Stops("Tab", 4),
+            (std::vector<std::string>{"page:done", "page:first", "page:second", "address:second"}));
+  EXPECT_EQ(Stops("shift+Tab", 4), (std::vector<std::string>{"page:second", "page:second",
+                                                             "page:first", "address:first"}));
+  Form->ScrollBox1.SetWidth(400);
+  Settle();
+  EXPECT_EQ(Stops("shift+Tab", 3),
+            (std::vector<std::string>{"memo:first", "tree:first", "page:first"}))
+      << "an open pane has its stops, the folded one none";
+  EXPECT_TRUE(Errors.Messages.empty());
+}
+
+TEST_F(FocusOrderTest, CtrlLAndF6PutTheCaretInTheAddressLineWithItsTextSelected) {
+  TMemo* Address = TForm1::AddressLineOf(*Form->MyPC.ActivePage());
+  for (const char* Key : {"ctrl+l", "F6"}) {
+    PressKeys("Tab Tab");
+    ASSERT_EQ(FocusName(), "page") << Key;
+    Address->View().get_buffer()->place_cursor(Address->View().get_buffer()->begin());
+    PressKeys(Key);
+    EXPECT_EQ(FocusName(), "address") << Key;
+    EXPECT_EQ(Address->SelText(), Server.Url("/form.html")) << Key;
+  }
+  PressKeys("ctrl+l");
+  EXPECT_EQ(Address->SelText(), Server.Url("/form.html")) << "also from the address line itself";
+  EXPECT_EQ(Form->MyPC.PageCount(), 1);
+}
+
 } // namespace
