@@ -197,6 +197,8 @@ void TForm1::CreateLeftPane() {
   Client.pack_start(CuteSplitter1, false, false);
   Client.pack_start(Panel4, false, false);
   Client.pack_start(Memo1, true, true);
+  Panel3.Label(TreeView1.View());
+  Panel4.Label(Memo1.View());
   // PBar waits at its design place until FormCreate moves it into the status bar.
   PBar.set_name("PBar");
   PBar.set_size_request(100, 17);
@@ -222,6 +224,7 @@ void TForm1::CreateRightPane() {
   TreeView2.set_tooltip_text("ダブルクリックでリンクにジャンプ");
   Panel1.Client().pack_start(Panel2, false, false);
   Panel1.Client().pack_start(TreeView2, true, true);
+  Panel2.Label(TreeView2.View());
   Panel1.SetWidth(185);
   CuteSplitter2.get_accessible()->set_name("お気に入りペインの仕切り");
   CuteSplitter2.SetAlign(alRight);

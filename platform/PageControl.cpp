@@ -1,6 +1,7 @@
 #include "platform/PageControl.h"
 
 #include "platform/Application.h"
+#include "platform/TabAccessible.h"
 #include "platform/VisibleText.h"
 
 #include <algorithm>
@@ -21,6 +22,7 @@ void TTabSheet::SetCaption(const std::string& Value) {
     return;
   FCaption = Value;
   FShownCaption = VisibleLine(Value);
+  TabRenamed(*this);
   if (FPageControl != nullptr)
     FPageControl->TabsChanged();
 }
@@ -66,6 +68,21 @@ std::vector<TTabRect> LayoutTabs(const std::vector<int>& Widths, int StripWidth,
 
 TPageControl::TTabStrip::TTabStrip(TPageControl& Owner) : FOwner(Owner) {
   add_events(Gdk::BUTTON_PRESS_MASK);
+}
+
+TPageControl::TTabStrip::~TTabStrip() {
+  if (FAccessible)
+    gtk_accessible_set_widget(GTK_ACCESSIBLE(FAccessible->gobj()), nullptr);
+}
+
+Glib::RefPtr<Atk::Object> TPageControl::TTabStrip::get_accessible_vfunc() {
+  if (!FAccessible)
+    FAccessible = Glib::wrap(NewTabListAccessible(GTK_WIDGET(gobj()), FOwner));
+  return FAccessible;
+}
+
+AtkObject* TPageControl::TTabStrip::Accessible() const {
+  return FAccessible ? FAccessible->gobj() : nullptr;
 }
 
 std::vector<int> TPageControl::TTabStrip::TabWidths() const {
@@ -176,6 +193,8 @@ void TPageControl::AddPage(TTabSheet& Page) {
   FStack.add(Page);
   if (FActive == nullptr)
     SetActivePage(&Page);
+  if (AtkObject* List = FStrip.Accessible())
+    TabAdded(List, Page, PageCount() - 1);
   TabsChanged();
 }
 
@@ -188,9 +207,12 @@ TTabSheet* TPageControl::Pages(int Index) const {
 void TPageControl::SetActivePage(TTabSheet* Page) {
   if (Page == nullptr || Page->FPageControl != this || Page == FActive)
     return;
+  TTabSheet* Old = FActive;
   FActive = Page;
   FStack.set_visible_child(*Page);
   FStrip.queue_draw();
+  if (AtkObject* List = FStrip.Accessible())
+    TabSelected(List, Old, Page);
 }
 
 int TPageControl::ActivePageIndex() const {
@@ -211,8 +233,11 @@ void TPageControl::RemovePage(GtkWidget* Child) {
   if (Found == FPages.end())
     return;
   const auto Index = static_cast<std::size_t>(Found - FPages.begin());
-  Found->Sheet->FPageControl = nullptr;
+  TTabSheet* Sheet = Found->Sheet;
+  Sheet->FPageControl = nullptr;
   FPages.erase(Found);
+  if (AtkObject* List = FStrip.Accessible())
+    TabRemoved(List, *Sheet, static_cast<int>(Index));
   FActive = nullptr;
   if (!FPages.empty())
     SetActivePage(FPages[Index < FPages.size() ? Index : 0].Sheet);

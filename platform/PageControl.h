@@ -2,6 +2,7 @@
 
 #include "platform/Control.h"
 
+#include <atkmm/object.h>
 #include <gtkmm/box.h>
 #include <gtkmm/drawingarea.h>
 #include <gtkmm/menu.h>
@@ -90,8 +91,13 @@ private:
   class TTabStrip : public Gtk::DrawingArea {
   public:
     explicit TTabStrip(TPageControl& Owner);
+    ~TTabStrip() override;
+    TTabStrip(const TTabStrip&) = delete;
+    TTabStrip& operator=(const TTabStrip&) = delete;
     std::vector<TTabRect> Layout(int Width) const;
     int RowHeight() const;
+    // The strip's accessible object; null until assistive technology first asked for it.
+    AtkObject* Accessible() const;
 
   protected:
     Gtk::SizeRequestMode get_request_mode_vfunc() const override;
@@ -100,10 +106,12 @@ private:
     void get_preferred_height_for_width_vfunc(int Width, int& Minimum, int& Natural) const override;
     bool on_draw(const Cairo::RefPtr<Cairo::Context>& Cr) override;
     bool on_button_press_event(GdkEventButton* Event) override;
+    Glib::RefPtr<Atk::Object> get_accessible_vfunc() override;
 
   private:
     std::vector<int> TabWidths() const;
     TPageControl& FOwner;
+    Glib::RefPtr<Atk::Object> FAccessible;
   };
 
   friend class TTabSheet;

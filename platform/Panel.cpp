@@ -2,6 +2,8 @@
 
 #include "platform/VisibleText.h"
 
+#include <gtk/gtk.h>
+
 namespace Quorvel {
 
 TPanel::TPanel() {
@@ -46,6 +48,14 @@ bool TPanel::on_focus(Gtk::DirectionType Direction) {
   if (get_allocated_width() <= 1 || get_allocated_height() <= 1)
     return false;
   return Gtk::ScrolledWindow::on_focus(Direction);
+}
+
+void TPanel::Label(Gtk::Widget& Control) {
+  AtkObject* Caption = gtk_widget_get_accessible(GTK_WIDGET(FCaption.gobj()));
+  AtkObject* Labelled = gtk_widget_get_accessible(Control.gobj());
+  atk_object_set_name(Labelled, VisibleLine(FCaptionText).c_str());
+  atk_object_add_relationship(Labelled, ATK_RELATION_LABELLED_BY, Caption);
+  atk_object_add_relationship(Caption, ATK_RELATION_LABEL_FOR, Labelled);
 }
 
 void TPanel::SetCaption(const std::string& Value) {

@@ -26,6 +26,8 @@ public:
 
   const std::string& Caption() const { return FCaptionText; }
   void SetCaption(const std::string& Value);
+  // Makes the caption the accessible name of Control, which it labels.
+  void Label(Gtk::Widget& Control);
 
   Gtk::Box& Client() { return FClient; }
   // A layer over Client() for controls placed by position.
