@@ -391,8 +391,9 @@ TEST_F(AnalyzeTest, ControlCharactersOfThePageShowAsPicturesWhereverTheWindowSho
   auto* Text = dynamic_cast<Gtk::Label*>(Parts.front());
   ASSERT_NE(Text, nullptr);
   EXPECT_EQ(Text->get_text(), "sa␀b");
+  const DispatchPtr Top(Engines[0], static_cast<IWebBrowser2*>(Engines[0].get()));
   Engines[0]->RaiseEvent(DISPID_BEFORENAVIGATE2,
-                         {Variant(), Variant(u"http://x.test/" + Nul + u"\n"), Variant(0),
+                         {Variant(Top), Variant(u"http://x.test/" + Nul + u"\n"), Variant(0),
                           Variant(), Variant(), Variant(), Variant(false)});
   EXPECT_EQ(Form->AddressLineOf(*Page(0))->Text(), "http://x.test/a␀b␊");
 }

@@ -196,6 +196,8 @@ TEST_F(WindowInputEngineTest, ComingBackToTheWindowKeepsTheAddressLinesCaret) {
   Xdo("windowfocus --sync " + Xid(*Form));
   ASSERT_TRUE(WaitFor([&] { return Form->has_toplevel_focus(); }, 5));
   TMemo& Line = AddressLine(0);
+  ASSERT_TRUE(WaitFor([&] { return Line.Text() == "quorvel://home/"; }, 5)) << Line.Text();
+  Form->Memo1.View().grab_focus();
   Line.View().grab_focus();
   EXPECT_EQ(Line.SelText(), "quorvel://home/") << "a focus move inside the window selects all";
   ClickAt(Line, 30, 10);
