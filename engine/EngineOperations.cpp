@@ -4,6 +4,8 @@
 #include "engine/HomePage.h"
 #include "engine/HostCalls.h"
 #include "engine/WebKitEngine.h"
+
+#include "engine/dialogs/EngineDialogs.h"
 #include "engine/snapshot/DocumentSnapshot.h"
 #include "platform/Application.h"
 #include "platform/OleError.h"
@@ -181,8 +183,11 @@ HRESULT WebKitEngine::LoadAddress(const std::string& Uri, const std::u16string& 
   return S_OK;
 }
 
-HRESULT WebKitEngine::ExecWB(OLECMDID, OLECMDEXECOPT, Variant&, Variant&) {
-  return OLECMDERR_E_NOTSUPPORTED;
+HRESULT WebKitEngine::ExecWB(OLECMDID cmdID, OLECMDEXECOPT cmdexecopt, Variant& pvaIn,
+                             Variant& pvaOut) {
+  // A dialog runs its own loop, in which the page may close its tab.
+  const auto Keep = weak_from_this().lock();
+  return Protect([&] { return FDialogs->Exec(cmdID, cmdexecopt, pvaIn, pvaOut); });
 }
 
 HRESULT WebKitEngine::get_Document(DispatchPtr& Document) {

@@ -1,6 +1,7 @@
 #include "engine/WebKitEngine.h"
 
 #include "engine/WebContext.h"
+#include "engine/dialogs/EngineDialogs.h"
 
 #include <gtkmm/widget.h>
 #include <webkit2/webkit2.h>
@@ -16,6 +17,7 @@ WebKitEngine::WebKitEngine(TPrivate) {
   FContainer = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   g_object_ref_sink(FContainer);
   ConnectContainer();
+  FDialogs = std::make_unique<TEngineDialogs>(FContainer, [this] { return FView; });
   FSettings = webkit_settings_new();
   FContentManager = webkit_user_content_manager_new();
   AttachView(
@@ -24,6 +26,7 @@ WebKitEngine::WebKitEngine(TPrivate) {
 }
 
 WebKitEngine::~WebKitEngine() {
+  FDialogs.reset();
   DetachView();
   g_signal_handlers_disconnect_by_data(FContainer, this);
   if (FContainerAlive)

@@ -19,6 +19,8 @@ typedef struct _WebKitScriptDialog WebKitScriptDialog;
 
 namespace Quorvel {
 
+class TEngineDialogs;
+
 // The real engine: one WebKitWebView inside a container, the engine's window, so that the
 // view can be replaced by one related to an opener when a page opens a new window.
 // Made only through Create, because events hand the engine itself out as an object.
@@ -71,6 +73,8 @@ public:
 
   // The view; null once the engine's window is destroyed.
   WebKitWebView* View() const { return FView; }
+  // The dialogs of ExecWB.
+  TEngineDialogs& Dialogs() const { return *FDialogs; }
 
 private:
   // The signal trampolines (EngineSignals.cpp) and the calls on the site (HostCalls.h).
@@ -121,6 +125,8 @@ private:
   IUnknown* FSite = nullptr;
   IEngineEventSink* FSink = nullptr;
   std::uint32_t FRefCount = 0;
+  // The dialogs of ExecWB (dialogs/EngineDialogs.h).
+  std::unique_ptr<TEngineDialogs> FDialogs;
 
   std::u16string FStatusText;
   std::u16string FTitle;

@@ -25,6 +25,7 @@ constexpr HRESULT DISP_E_TYPEMISMATCH = static_cast<HRESULT>(0x80020005);
 constexpr HRESULT DISP_E_BADINDEX = static_cast<HRESULT>(0x8002000B);
 constexpr HRESULT DISP_E_EXCEPTION = static_cast<HRESULT>(0x80020009);
 constexpr HRESULT OLECMDERR_E_NOTSUPPORTED = static_cast<HRESULT>(0x80040100);
+constexpr HRESULT OLECMDERR_E_DISABLED = static_cast<HRESULT>(0x80040101);
 // The engine gave no answer within its time bound.
 constexpr HRESULT E_TIMEOUT = static_cast<HRESULT>(0x800705B4);
 

@@ -376,11 +376,6 @@ TEST_F(EngineTest, PropertiesAnswerByDispatchId) {
   EXPECT_EQ(Engine->GetPropertyByID(DISPID_STATUSTEXT, V), S_OK);
   EXPECT_EQ(V.AsString(), u"x");
   EXPECT_EQ(Engine->SetPropertyByID(DISPID_SILENT, Variant(u"not a Boolean")), DISP_E_TYPEMISMATCH);
-
-  Variant In, Out;
-  for (const OLECMDID Id : {OLECMDID_SAVEAS, OLECMDID_PRINT, OLECMDID_PRINTPREVIEW,
-                            OLECMDID_PAGESETUP, OLECMDID_SHOWFIND})
-    EXPECT_EQ(Engine->ExecWB(Id, OLECMDEXECOPT_DODEFAULT, In, Out), OLECMDERR_E_NOTSUPPORTED);
 }
 
 TEST_F(EngineTest, OfflineBlocksWebPages) {
