@@ -109,6 +109,7 @@ HRESULT TFakeEngine::Navigate2(Variant& URL, Variant& Flags, Variant& TargetFram
 
 HRESULT TFakeEngine::ExecWB(OLECMDID cmdID, OLECMDEXECOPT cmdexecopt, Variant& pvaIn,
                             Variant& pvaOut) {
+  ExecWBInIsOut.push_back(&pvaIn == &pvaOut);
   return Answer("ExecWB", {Variant(static_cast<std::int32_t>(cmdID)),
                            Variant(static_cast<std::int32_t>(cmdexecopt)), pvaIn, pvaOut});
 }

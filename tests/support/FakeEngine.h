@@ -109,6 +109,8 @@ public:
 
   DispatchPtr Document;
   bool ElementShown = true;
+  // For each ExecWB: whether one variant came as both its input and its output.
+  std::vector<bool> ExecWBInIsOut;
   std::map<DISPID, Variant> Properties;
   std::map<std::string, HRESULT> Failures;
   std::vector<TFakeCall> Calls;
