@@ -4,7 +4,6 @@
 #include "engine/HomePage.h"
 #include "engine/HostCalls.h"
 #include "engine/WebKitEngine.h"
-
 #include "engine/dialogs/EngineDialogs.h"
 #include "engine/snapshot/DocumentSnapshot.h"
 #include "platform/Application.h"

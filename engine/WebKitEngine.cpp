@@ -17,7 +17,9 @@ WebKitEngine::WebKitEngine(TPrivate) {
   FContainer = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   g_object_ref_sink(FContainer);
   ConnectContainer();
-  FDialogs = std::make_unique<TEngineDialogs>(FContainer, [this] { return FView; });
+  FDialogs = std::make_unique<TEngineDialogs>(
+      FContainer, [this] { return FView; },
+      [this] { return std::shared_ptr<void>(weak_from_this().lock()); });
   FSettings = webkit_settings_new();
   FContentManager = webkit_user_content_manager_new();
   AttachView(

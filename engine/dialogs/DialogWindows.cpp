@@ -30,6 +30,13 @@ int TDialog::Run() {
   return gtk_dialog_run(GTK_DIALOG(FDialog));
 }
 
+std::string DefaultSaveFolder() {
+  const gchar* Downloads = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
+  if (Downloads != nullptr && g_file_test(Downloads, G_FILE_TEST_IS_DIR))
+    return Downloads;
+  return g_get_home_dir();
+}
+
 void ShowError(GtkWindow* Parent, const std::string& Title, const std::string& Text,
                const std::string& Reason) {
   TDialog Box(gtk_message_dialog_new(Parent, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_OK,

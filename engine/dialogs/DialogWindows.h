@@ -38,6 +38,10 @@ private:
   GtkWidget* FDialog;
 };
 
+// Where a file is saved when the user has not chosen a folder yet: the downloads folder,
+// else the home folder.
+std::string DefaultSaveFolder();
+
 // A message box for a failed command: Text, then the system's reason.
 void ShowError(GtkWindow* Parent, const std::string& Title, const std::string& Text,
                const std::string& Reason);

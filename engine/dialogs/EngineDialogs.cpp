@@ -33,8 +33,9 @@ std::string NewPreviewFile() {
 
 } // namespace
 
-TEngineDialogs::TEngineDialogs(GtkWidget* Container, std::function<WebKitWebView*()> View)
-    : FContainer(Container), FView(std::move(View)),
+TEngineDialogs::TEngineDialogs(GtkWidget* Container, std::function<WebKitWebView*()> View,
+                               std::function<std::shared_ptr<void>()> Keep)
+    : FContainer(Container), FView(std::move(View)), FKeep(std::move(Keep)),
       FAlive(std::make_shared<TEngineDialogs*>(this)) {}
 
 TEngineDialogs::~TEngineDialogs() {
@@ -125,9 +126,12 @@ void TEngineDialogs::PreviewPrinted(const std::string& Path, const std::string& 
     return;
   }
   FPreview.reset();
-  FPreview = std::make_unique<TPrintPreview>(
-      Parent != nullptr ? Glib::wrap(Parent) : nullptr, Path,
-      [this](Gtk::Window& Window) { Print(FView(), Window.gobj()); });
+  FPreview = std::make_unique<TPrintPreview>(Parent != nullptr ? Glib::wrap(Parent) : nullptr, Path,
+                                             [this](Gtk::Window& Window) {
+                                               const std::shared_ptr<void> Keep = FKeep();
+                                               if (WebKitWebView* View = FView())
+                                                 Print(View, Window.gobj());
+                                             });
   FPreview->signal_hide().connect([this] { PreviewClosed(); });
   FPreview->show();
 }

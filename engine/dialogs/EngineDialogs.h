@@ -23,8 +23,10 @@ class TPrintPreview;
 class TEngineDialogs {
 public:
   // Container is the engine's window, where the find bar goes; View answers the engine's
-  // view of the moment.
-  TEngineDialogs(GtkWidget* Container, std::function<WebKitWebView*()> View);
+  // view of the moment; Keep holds the engine alive while a dialog started from the
+  // preview runs its loop.
+  TEngineDialogs(GtkWidget* Container, std::function<WebKitWebView*()> View,
+                 std::function<std::shared_ptr<void>()> Keep);
   ~TEngineDialogs();
   TEngineDialogs(const TEngineDialogs&) = delete;
   TEngineDialogs& operator=(const TEngineDialogs&) = delete;
@@ -48,6 +50,7 @@ private:
 
   GtkWidget* FContainer;
   std::function<WebKitWebView*()> FView;
+  std::function<std::shared_ptr<void>()> FKeep;
   TPrintSetup FPrintSetup;
   TSaveAs FSaveAs;
   bool FInDialog = false;

@@ -16,28 +16,29 @@ constexpr guint MaxMatches = 1000;
 
 TFindBar::TFindBar(std::function<WebKitWebView*()> View)
     : Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, 4), FView(std::move(View)), FCaption("検索(_F):", true),
-      FMatchCase("大文字と小文字を区別する(_M)", true), FWrapAround("折り返して検索(_W)", true) {
+      FMatchCase("大小文字を区別(_M)", true), FWrapAround("折り返す(_W)", true) {
   set_name("FindBar");
   set_border_width(2);
   SetAccessible(*this, "検索", ATK_ROLE_TOOL_BAR);
   FCaption.set_mnemonic_widget(FText);
-  FText.set_width_chars(24);
+  FText.set_width_chars(16);
   SetAccessible(FText, "検索する文字列");
   MakeIconButton(FPrevious, "go-up-symbolic", "前を検索");
   MakeIconButton(FNext, "go-down-symbolic", "次を検索");
   MakeIconButton(FClose, "window-close-symbolic", "検索バーを閉じる");
   FWrapAround.set_active(true);
-  FStatus.set_width_chars(14);
+  FStatus.set_width_chars(10);
   FStatus.set_xalign(0);
+  FStatus.set_ellipsize(Pango::ELLIPSIZE_END);
   SetAccessible(FStatus, "検索結果", ATK_ROLE_STATUSBAR);
   pack_start(FCaption, false, false);
   pack_start(FText, false, false);
   pack_start(FPrevious, false, false);
   pack_start(FNext, false, false);
+  pack_start(FStatus, true, true);
   pack_start(FMatchCase, false, false);
   pack_start(FWrapAround, false, false);
-  pack_start(FStatus, true, true);
-  pack_end(FClose, false, false);
+  pack_start(FClose, false, false);
   show_all_children();
 
   FText.signal_search_changed().connect([this] { Search(); });

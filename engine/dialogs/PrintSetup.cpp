@@ -1,6 +1,7 @@
 #include "engine/dialogs/PrintSetup.h"
 
 #include "engine/dialogs/DialogWindows.h"
+#include "engine/dialogs/SaveAsDialog.h"
 #include "platform/Application.h"
 
 #include <gtk/gtkunixprint.h>
@@ -71,6 +72,7 @@ bool TPrintSetup::RunPrintDialog(GtkWindow* Parent, const std::function<WebKitWe
     auto* Print = GTK_PRINT_UNIX_DIALOG(Dialog.Widget());
     gtk_print_unix_dialog_set_manual_capabilities(Print, PrintCapabilities);
     gtk_print_unix_dialog_set_page_setup(Print, FPageSetup);
+    OfferOutputFile(View());
     gtk_print_unix_dialog_set_settings(Print, FSettings);
     gtk_print_unix_dialog_set_embed_page_setup(Print, FALSE);
     if (Dialog.Run() != GTK_RESPONSE_OK ||
@@ -94,6 +96,22 @@ bool TPrintSetup::RunPrintDialog(GtkWindow* Parent, const std::function<WebKitWe
       g_object_unref(Window);
   });
   return true;
+}
+
+// Printing to a file proposes the page's name in the save folder until the user picks one.
+void TPrintSetup::OfferOutputFile(WebKitWebView* View) {
+  if (View == nullptr ||
+      gtk_print_settings_get(FSettings, GTK_PRINT_SETTINGS_OUTPUT_URI) != nullptr)
+    return;
+  gchar* Folder = g_filename_to_uri(DefaultSaveFolder().c_str(), nullptr, nullptr);
+  if (Folder != nullptr)
+    gtk_print_settings_set(FSettings, GTK_PRINT_SETTINGS_OUTPUT_DIR, Folder);
+  g_free(Folder);
+  const gchar* Title = webkit_web_view_get_title(View);
+  const gchar* Uri = webkit_web_view_get_uri(View);
+  gtk_print_settings_set(
+      FSettings, GTK_PRINT_SETTINGS_OUTPUT_BASENAME,
+      ProposedFileName(Title != nullptr ? Title : "", Uri != nullptr ? Uri : "", "").c_str());
 }
 
 void TPrintSetup::PrintToPdf(WebKitWebView* View, const std::string& Path,

@@ -32,6 +32,8 @@ public:
                   std::function<void(const std::string& Error)> Done) const;
 
 private:
+  void OfferOutputFile(WebKitWebView* View);
+
   GtkPageSetup* FPageSetup;
   GtkPrintSettings* FSettings;
 };

@@ -176,7 +176,7 @@ struct TSaveJob {
   }
 };
 
-GtkWidget* NewChooser(GtkWindow* Parent, WebKitWebView* View) {
+GtkWidget* NewChooser(GtkWindow* Parent, WebKitWebView* View, const std::string& Folder) {
   GtkWidget* Dialog = gtk_file_chooser_dialog_new(
       "名前をつけて保存", Parent, GTK_FILE_CHOOSER_ACTION_SAVE, "キャンセル(_C)",
       GTK_RESPONSE_CANCEL, "保存(_S)", GTK_RESPONSE_ACCEPT, nullptr);
@@ -184,6 +184,7 @@ GtkWidget* NewChooser(GtkWindow* Parent, WebKitWebView* View) {
   auto* Chooser = GTK_FILE_CHOOSER(Dialog);
   gtk_file_chooser_set_do_overwrite_confirmation(Chooser, TRUE);
   gtk_file_chooser_set_local_only(Chooser, TRUE);
+  gtk_file_chooser_set_current_folder(Chooser, Folder.c_str());
   gtk_file_chooser_add_filter(Chooser, NewFilter(Complete));
   gtk_file_chooser_add_filter(Chooser, NewFilter(HtmlOnly));
   const gchar* Title = webkit_web_view_get_title(View);
@@ -219,7 +220,7 @@ bool TSaveAs::Run(GtkWindow* Parent, const std::function<WebKitWebView*()>& Page
   gchar* Path = nullptr;
   const TFormat* Chosen = &Complete;
   {
-    TDialog Dialog(NewChooser(Parent, Page()));
+    TDialog Dialog(NewChooser(Parent, Page(), FFolder.empty() ? DefaultSaveFolder() : FFolder));
     if (Dialog.Run() == GTK_RESPONSE_ACCEPT)
       Path = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(Dialog.Widget()));
     Chosen = &FormatOf(GTK_FILE_CHOOSER(Dialog.Widget()));
@@ -230,6 +231,9 @@ bool TSaveAs::Run(GtkWindow* Parent, const std::function<WebKitWebView*()>& Page
     return false;
   }
   const TFormat& Format = *Chosen;
+  gchar* Folder = g_path_get_dirname(Path);
+  FFolder = Folder;
+  g_free(Folder);
   auto Job = std::make_unique<TSaveJob>(Path, Parent, FCancellable);
   g_free(Path);
   if (&Format == &Complete) {

@@ -32,6 +32,8 @@ public:
 
 private:
   GCancellable* FCancellable;
+  // The folder of the last save, offered the next time.
+  std::string FFolder;
 };
 
 } // namespace Quorvel

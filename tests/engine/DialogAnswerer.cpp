@@ -1,6 +1,8 @@
 #include "tests/engine/DialogAnswerer.h"
 
 #include "platform/Application.h"
+#include "tests/engine/EngineHarness.h"
+
 
 #include <memory>
 
@@ -55,6 +57,13 @@ void TDialogAnswerer::Answer(GtkWindow* Dialog) {
   TAnswer Next = std::move(FAnswers.front());
   FAnswers.pop_front();
   Quorvel::Application().Guard([&] { Next(Dialog); });
+}
+
+void TypeInto(GtkWindow* Window, const std::string& Keys) {
+  WaitFor([&] { return gtk_widget_is_visible(GTK_WIDGET(Window)) != FALSE; }, 5);
+  gtk_window_present(Window);
+  WaitFor([&] { return gtk_window_has_toplevel_focus(Window) != FALSE; }, 2);
+  Xdo("key --clearmodifiers --delay 30 " + Keys);
 }
 
 void ChooseFilter(GtkFileChooser* Chooser, const std::string& Name) {

@@ -41,6 +41,10 @@ private:
   gulong FHook;
 };
 
+// Focuses Window on the display, then types Keys (xdotool's names) there through the X
+// server, as a person would.
+void TypeInto(GtkWindow* Window, const std::string& Keys);
+
 // The chooser's filter of that name, made the chosen one.
 void ChooseFilter(GtkFileChooser* Chooser, const std::string& Name);
 

@@ -3,6 +3,7 @@
 #include "engine/dialogs/EngineDialogs.h"
 #include "engine/dialogs/FindBar.h"
 #include "engine/dialogs/PrintPreview.h"
+#include "engine/dialogs/SaveAsDialog.h"
 #include "tests/engine/DialogAnswerer.h"
 #include "tests/engine/EngineHarness.h"
 
@@ -10,6 +11,7 @@
 #include <gtk/gtkunixprint.h>
 #include <poppler.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -97,6 +99,28 @@ protected:
   TDialogAnswerer Answerer;
   std::vector<std::string> ProposedNames;
 };
+
+TEST(ProposedFileNameTest, TheTitleMadeFitForAFileNameElseTheHostElseUntitled) {
+  const struct {
+    const char* Title;
+    const char* Uri;
+    const char* Name;
+  } Cases[] = {
+      {"ニュース", "http://a.test/", "ニュース.mht"},
+      {"a/b\\c: \"d\"  *?", "http://a.test/", "a b c d.mht"},
+      {"..hidden", "http://a.test/", "hidden.mht"},
+      {"line\nbreak\ttab", "http://a.test/", "line break tab.mht"},
+      {"  ", "http://host.test:8080/x.html", "host.test.mht"},
+      {"", "about:blank", "無題.mht"},
+      {"///", "", "無題.mht"},
+  };
+  for (const auto& Case : Cases)
+    EXPECT_EQ(ProposedFileName(Case.Title, Case.Uri, ".mht"), Case.Name) << Case.Title;
+  const std::string Long =
+      ProposedFileName(std::string(150, 'x') + std::string(30, 'x') + "日本語日本語日本語", "", "");
+  EXPECT_LE(Long.size(), 200u);
+  EXPECT_TRUE(g_utf8_validate(Long.c_str(), -1, nullptr)) << "cut on a character's edge";
+}
 
 TEST_F(DialogsTest, SavingHtmlOnlyWritesTheMainDocumentsBytesAsServed) {
   LoadSavedPage();
@@ -308,6 +332,40 @@ TEST_F(DialogsTest, FindCountsAndHighlightsMatchesAndSaysWhenThereIsNone) {
   EXPECT_TRUE(Bar->Text().get_style_context()->has_class("error"));
   Bar->Close();
   EXPECT_FALSE(Bar->get_visible());
+}
+
+TEST_F(DialogsTest, TheFindBarAndThePreviewAnswerTheirKeys) {
+  if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "xdotool is needed for real keys";
+  Server->Route("/find.html", "<title>find</title><p>one alpha two Alpha three</p>" + LongPage());
+  Load("/find.html");
+  ASSERT_EQ(Exec(OLECMDID_SHOWFIND), S_OK);
+  TFindBar& Bar = *Engine->Dialogs().FindBar();
+  TypeInto(Window->gobj(), "a l p h a");
+  ASSERT_TRUE(WaitFor([&] { return Bar.Text().get_text() == "alpha" && Bar.Matches() == 2; }, 5))
+      << Bar.Status();
+  ASSERT_TRUE(WaitFor([&] { return Eval("getSelection().toString()") == "alpha"; }, 5));
+  TypeInto(Window->gobj(), "Return");
+  EXPECT_TRUE(WaitFor([&] { return Eval("getSelection().toString()") == "Alpha"; }, 5));
+  TypeInto(Window->gobj(), "shift+Return");
+  EXPECT_TRUE(WaitFor([&] { return Eval("getSelection().toString()") == "alpha"; }, 5));
+  TypeInto(Window->gobj(), "Escape");
+  EXPECT_TRUE(WaitFor([&] { return !Bar.get_visible(); }, 5));
+
+  ASSERT_EQ(Exec(OLECMDID_PRINTPREVIEW), S_OK);
+  ASSERT_TRUE(WaitFor([&] {
+    return Engine->Dialogs().Preview() != nullptr && Engine->Dialogs().Preview()->get_mapped();
+  }));
+  TPrintPreview& Preview = *Engine->Dialogs().Preview();
+  ASSERT_GE(Preview.PageCount(), 2);
+  TypeInto(Preview.gobj(), "Next");
+  EXPECT_TRUE(WaitFor([&] { return Preview.CurrentPage() == 1; }, 5));
+  TypeInto(Preview.gobj(), "End");
+  EXPECT_TRUE(WaitFor([&] { return Preview.CurrentPage() == Preview.PageCount() - 1; }, 5));
+  TypeInto(Preview.gobj(), "Home");
+  EXPECT_TRUE(WaitFor([&] { return Preview.CurrentPage() == 0; }, 5));
+  TypeInto(Preview.gobj(), "Escape");
+  EXPECT_TRUE(WaitFor([&] { return Engine->Dialogs().Preview() == nullptr; }, 5));
 }
 
 TEST_F(DialogsTest, CommandsAndOptionsTheEngineLacksAnswerAFailure) {
