@@ -103,15 +103,16 @@ void TPrintSetup::OfferOutputFile(WebKitWebView* View) {
   if (View == nullptr ||
       gtk_print_settings_get(FSettings, GTK_PRINT_SETTINGS_OUTPUT_URI) != nullptr)
     return;
-  gchar* Folder = g_filename_to_uri(DefaultSaveFolder().c_str(), nullptr, nullptr);
-  if (Folder != nullptr)
-    gtk_print_settings_set(FSettings, GTK_PRINT_SETTINGS_OUTPUT_DIR, Folder);
-  g_free(Folder);
   const gchar* Title = webkit_web_view_get_title(View);
   const gchar* Uri = webkit_web_view_get_uri(View);
-  gtk_print_settings_set(
-      FSettings, GTK_PRINT_SETTINGS_OUTPUT_BASENAME,
-      ProposedFileName(Title != nullptr ? Title : "", Uri != nullptr ? Uri : "", "").c_str());
+  const std::string Name =
+      ProposedFileName(Title != nullptr ? Title : "", Uri != nullptr ? Uri : "", ".pdf");
+  gchar* Path = g_build_filename(DefaultSaveFolder().c_str(), Name.c_str(), nullptr);
+  gchar* Output = g_filename_to_uri(Path, nullptr, nullptr);
+  if (Output != nullptr)
+    gtk_print_settings_set(FSettings, GTK_PRINT_SETTINGS_OUTPUT_URI, Output);
+  g_free(Output);
+  g_free(Path);
 }
 
 void TPrintSetup::PrintToPdf(WebKitWebView* View, const std::string& Path,
