@@ -6,6 +6,8 @@
 #include "engine/dialogs/SaveAsDialog.h"
 #include "tests/engine/DialogAnswerer.h"
 #include "tests/engine/EngineHarness.h"
+#include "tests/support/ReadFile.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 #include <gtk/gtkunixprint.h>
@@ -14,7 +16,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 using namespace Quorvel;
 using namespace QuorvelTest;
@@ -22,13 +23,6 @@ using namespace QuorvelTest;
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadFile(const fs::path& Path) {
-  std::ifstream In(Path, std::ios::binary);
-  std::ostringstream Text;
-  Text << In.rdbuf();
-  return Text.str();
-}
 
 std::vector<std::string> FilesIn(const fs::path& Dir) {
   std::vector<std::string> Names;
@@ -46,16 +40,6 @@ const std::string SavedPage =
 
 class DialogsTest : public EngineTest {
 protected:
-  void SetUp() override {
-    EngineTest::SetUp();
-    char Template[] = "/tmp/quorvel-dialogs-XXXXXX";
-    ASSERT_NE(mkdtemp(Template), nullptr);
-    Dir = Template;
-  }
-  void TearDown() override {
-    EngineTest::TearDown();
-    fs::remove_all(Dir);
-  }
   HRESULT Exec(OLECMDID Command, OLECMDEXECOPT Option = OLECMDEXECOPT_DODEFAULT) {
     Variant None;
     return Engine->ExecWB(Command, Option, None, None);
@@ -95,7 +79,8 @@ protected:
     return WaitFor([&] { return fs::exists(Path) && fs::file_size(Path) >= Size; }, 10);
   }
 
-  fs::path Dir;
+  TTempFolder Folder;
+  const fs::path& Dir = Folder.Path();
   TDialogAnswerer Answerer;
   std::vector<std::string> ProposedNames;
 };
