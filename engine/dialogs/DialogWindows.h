@@ -57,7 +57,7 @@ public:
   GtkWindow* Get() const;
 
 private:
-  GWeakRef FRef;
+  GWeakRef FRef{};
 };
 
 } // namespace Quorvel

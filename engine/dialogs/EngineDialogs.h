@@ -4,13 +4,11 @@
 #include "engine/dialogs/PrintSetup.h"
 #include "engine/dialogs/SaveAsDialog.h"
 
+#include <webkit2/webkit2.h>
+
 #include <functional>
 #include <memory>
 #include <string>
-
-typedef struct _GtkWidget GtkWidget;
-typedef struct _WebKitWebView WebKitWebView;
-typedef struct _WebKitPrintOperation WebKitPrintOperation;
 
 namespace Quorvel {
 

@@ -6,11 +6,10 @@
 #include <gtkmm/label.h>
 #include <gtkmm/searchentry.h>
 
+#include <webkit2/webkit2.h>
+
 #include <functional>
 #include <string>
-
-typedef struct _WebKitWebView WebKitWebView;
-typedef struct _WebKitFindController WebKitFindController;
 
 namespace Quorvel {
 

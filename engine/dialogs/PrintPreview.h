@@ -8,10 +8,10 @@
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/window.h>
 
+#include <poppler.h>
+
 #include <functional>
 #include <string>
-
-typedef struct _PopplerDocument PopplerDocument;
 
 namespace Quorvel {
 

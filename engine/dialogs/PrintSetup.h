@@ -1,12 +1,9 @@
 #pragma once
 
+#include <webkit2/webkit2.h>
+
 #include <functional>
 #include <string>
-
-typedef struct _GtkWindow GtkWindow;
-typedef struct _GtkPageSetup GtkPageSetup;
-typedef struct _GtkPrintSettings GtkPrintSettings;
-typedef struct _WebKitWebView WebKitWebView;
 
 namespace Quorvel {
 

@@ -1,11 +1,9 @@
 #pragma once
 
+#include <webkit2/webkit2.h>
+
 #include <functional>
 #include <string>
-
-typedef struct _GCancellable GCancellable;
-typedef struct _GtkWindow GtkWindow;
-typedef struct _WebKitWebView WebKitWebView;
 
 namespace Quorvel {
 

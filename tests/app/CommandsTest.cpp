@@ -21,11 +21,11 @@ using namespace QuorvelTest;
 namespace {
 
 struct TPageCommand {
-  const char* Action;
-  bool BusyTest;
+  const char* Action = nullptr;
+  bool BusyTest = false;
   // The engine call the command comes to; adding a favourite starts by reading the
   // document, which the fake has none of, so no dialog opens.
-  const char* Operation;
+  const char* Operation = nullptr;
   std::int32_t Command = -1;
   std::int32_t Option = -1;
 };
@@ -160,7 +160,7 @@ std::string CaptionOf(Gtk::Widget& Item) {
     return Label->get_label();
   if (auto* Container = dynamic_cast<Gtk::Container*>(&Item))
     for (Gtk::Widget* Child : Container->get_children())
-      if (const std::string Caption = CaptionOf(*Child); !Caption.empty())
+      if (std::string Caption = CaptionOf(*Child); !Caption.empty())
         return Caption;
   return {};
 }
