@@ -116,7 +116,9 @@ void TFindBar::Search() {
     FText.get_style_context()->remove_class("error");
     return;
   }
-  webkit_find_controller_count_matches(C, Text.c_str(), Options(), MaxMatches);
+  // The count is of the whole page, wherever the search starts.
+  webkit_find_controller_count_matches(C, Text.c_str(), Options() | WEBKIT_FIND_OPTIONS_WRAP_AROUND,
+                                       MaxMatches);
   webkit_find_controller_search(C, Text.c_str(), Options(), MaxMatches);
 }
 

@@ -310,6 +310,15 @@ TEST_F(DialogsTest, FindCountsAndHighlightsMatchesAndSaysWhenThereIsNone) {
   EXPECT_TRUE(WaitFor([&] { return Eval("getSelection().toString()") == "Alpha"; }, 5));
   Bar->MatchCase().set_active(true);
   EXPECT_TRUE(WaitFor([&] { return Bar->Status() == "1 件"; }, 5)) << Bar->Status();
+  Bar->FindNext();
+  EXPECT_TRUE(WaitFor([&] { return Eval("getSelection().toString()") == "alpha"; }, 5))
+      << "round to the one match again";
+  Bar->WrapAround().set_active(false);
+  ASSERT_TRUE(WaitFor([&] { return Bar->Status() == "1 件"; }, 5)) << Bar->Status();
+  Bar->FindNext();
+  EXPECT_TRUE(WaitFor([&] { return Bar->Status() == "これ以上見つかりません"; }, 5))
+      << Bar->Status();
+  Bar->WrapAround().set_active(true);
   Bar->Text().set_text("検索");
   EXPECT_TRUE(WaitFor([&] { return Bar->Status() == "1 件"; }, 5)) << Bar->Status();
   Bar->Text().set_text("missing");
