@@ -5,6 +5,7 @@
 #include "controls/CuteSplt.h"
 #include "platform/ActionList.h"
 #include "platform/ApplicationEvents.h"
+#include "platform/HashedStringList.h"
 #include "platform/ImageList.h"
 #include "platform/Memo.h"
 #include "platform/PageControl.h"
@@ -20,6 +21,7 @@
 #include <gtkmm/toolbar.h>
 #include <gtkmm/window.h>
 
+#include <memory>
 #include <string>
 
 namespace Quorvel {
@@ -58,6 +60,14 @@ public:
   void A_QuitExecute(TObject* Sender);
   void ApplicationEvents1Message(TMsg& Msg, bool& Handled);
   void MyPCMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+
+  // The favourites tree.
+  std::string GetFavoritesFolder();
+  void LoadFavoritesFolder(const std::string& Path, std::int32_t ParentIndex);
+  void LoadFavorites();
+  void TreeView2Expanded(TObject* Sender, TTreeNode* Node);
+  void TreeView2Collapsed(TObject* Sender, TTreeNode* Node);
+  void TreeView2DblClick(TObject* Sender);
 
   // Commands.
   void A_AnalyzeExecute(TObject* Sender);
@@ -154,6 +164,10 @@ public:
   TPanel Panel2;
   TTreeView TreeView2;
 
+  // One line per favourites link node: its absolute index in TreeView2, "=", its address.
+  // Made by FormCreate, freed by FormDestroy.
+  std::unique_ptr<THashedStringList> FavoriteUrls;
+
 private:
   void CreateActions();
   void CreateMenus();
@@ -161,9 +175,6 @@ private:
   void CreateLeftPane();
   void CreateRightPane();
   void CreateLayout();
-  // Fills TreeView2 from the favourites folder; nothing reads the folder, so the tree stays
-  // empty.
-  void LoadFavorites();
   void MovePBarToStatusBar();
   // Runs a page command on the active browser: nothing without a tab or, with BusyTest,
   // while the page loads; errors of the operation itself are dropped.
