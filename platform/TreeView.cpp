@@ -2,6 +2,7 @@
 
 #include "platform/Application.h"
 
+#include <glibmm/main.h>
 #include <gtk/gtk.h>
 
 #include <algorithm>
@@ -275,6 +276,7 @@ TTreeView::TTreeView() {
 }
 
 TTreeView::~TTreeView() {
+  FCollapseTimer.disconnect();
   g_signal_handlers_disconnect_by_data(FView.gobj(), this);
 }
 
@@ -285,6 +287,8 @@ void TTreeView::SetNodes(std::vector<TOutlineLine> Lines) {
     FItems.emplace_back(*this, I);
   FExpanded.assign(static_cast<std::size_t>(Nodes->Size()), false);
   FHot = FSelected = FAutoExpanded = -1;
+  FCollapseTimer.disconnect();
+  FPendingCollapse.clear();
   GtkTreeModel* Model = NewOutlineModel(Nodes);
   FNodes = std::move(Nodes);
   FModel = Model;
@@ -535,29 +539,59 @@ void TTreeView::ReopenChildren(int Id) {
   FReopening = false;
 }
 
+bool TTreeView::Within(int Node, int Branch) const {
+  for (int A = Node; A >= 0; A = FNodes->Parent(A))
+    if (A == Branch)
+      return true;
+  return false;
+}
+
 void TTreeView::SelectionChanged() {
   GtkTreeIter Row;
-  const bool Selected =
-      gtk_tree_selection_get_selected(gtk_tree_view_get_selection(FView.gobj()), nullptr, &Row);
+  GtkTreeSelection* Selection = gtk_tree_view_get_selection(FView.gobj());
+  const bool Selected = gtk_tree_selection_get_selected(Selection, nullptr, &Row);
   const int Old = FSelected;
   FSelected = Selected ? IdOf(&Row) : -1;
-  // A collapse moves the selection out of the rows it hides; that is no choice of the user's.
-  if (!FAutoExpand || FCollapsing || FFocusing || FSelected < 0 || FSelected == Old)
+  // Taking the focus selects the first row when none was selected: no choice of the user's,
+  // so it is undone, and a click on that row then selects it.
+  if (FFocusing && Old < 0 && FSelected >= 0) {
+    gtk_tree_selection_unselect_all(Selection);
     return;
-  for (int Node = Old; Node >= 0; Node = FNodes->Parent(Node)) {
-    bool Above = false;
-    for (int A = FSelected; A >= 0 && !Above; A = FNodes->Parent(A))
-      Above = A == Node;
-    if (Above)
-      break;
-    if (FExpanded[static_cast<std::size_t>(Node)] && FView.row_expanded(PathOf(Node)))
-      FView.collapse_row(PathOf(Node));
   }
+  // A collapse moves the selection out of the rows it hides; that is no choice either.
+  if (!FAutoExpand || FCollapsing || FSelected < 0 || FSelected == Old)
+    return;
+  for (int Node = Old; Node >= 0 && !Within(FSelected, Node); Node = FNodes->Parent(Node))
+    FPendingCollapse.push_back(Node);
+  if (!FPendingCollapse.empty() && !FCollapseTimer.connected())
+    FCollapseTimer = Glib::signal_timeout().connect(
+        [this] {
+          CollapsePending();
+          return false;
+        },
+        static_cast<unsigned>(DoubleClickTime()));
   if (FNodes->ChildCount(FSelected) > 0 && !FView.row_expanded(PathOf(FSelected))) {
     FView.expand_row(PathOf(FSelected), false);
     FAutoExpanded = FSelected;
     FAutoExpandedAt = FLastPress;
   }
+}
+
+// The branch selected before closes once a double click can no longer follow: closing it at
+// once would move the rows under the pointer between the two clicks.
+void TTreeView::CollapsePending() {
+  std::vector<int> Pending;
+  Pending.swap(FPendingCollapse);
+  for (int Node : Pending)
+    if (!Within(FSelected, Node) && FView.row_expanded(PathOf(Node)))
+      FView.collapse_row(PathOf(Node));
+}
+
+int TTreeView::DoubleClickTime() {
+  gint Time = 400;
+  g_object_get(gtk_widget_get_settings(GTK_WIDGET(FView.gobj())), "gtk-double-click-time", &Time,
+               nullptr);
+  return Time;
 }
 
 bool TTreeView::ButtonPressed(GdkEventButton* Event) {
@@ -585,11 +619,8 @@ bool TTreeView::ButtonPressed(GdkEventButton* Event) {
   FView.get_cell_area(Path, *FColumn, Cell);
   if (Event->x < Cell.get_x())
     return false;
-  gint DoubleClickTime = 400;
-  g_object_get(gtk_widget_get_settings(GTK_WIDGET(FView.gobj())), "gtk-double-click-time",
-               &DoubleClickTime, nullptr);
   const bool JustOpened = FAutoExpanded == Node->FId &&
-                          Event->time - FAutoExpandedAt <= static_cast<guint32>(DoubleClickTime);
+                          Event->time - FAutoExpandedAt <= static_cast<guint32>(DoubleClickTime());
   FAutoExpanded = -1;
   if (JustOpened)
     return false;

@@ -128,6 +128,9 @@ private:
   void RowCollapsed(int Id);
   void ReopenChildren(int Id);
   void SelectionChanged();
+  bool Within(int Node, int Branch) const;
+  void CollapsePending();
+  int DoubleClickTime();
   bool ButtonPressed(GdkEventButton* Event);
   bool PointerMoved(GdkEventMotion* Event);
   void SetHot(int Id);
@@ -153,6 +156,8 @@ private:
   bool FReopening = false;
   // The node the selection of a press expanded, and that press's time: the double click
   // that follows leaves it open.
+  std::vector<int> FPendingCollapse;
+  sigc::connection FCollapseTimer;
   int FAutoExpanded = -1;
   guint32 FAutoExpandedAt = 0;
   guint32 FLastPress = 0;
