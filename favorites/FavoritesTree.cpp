@@ -52,6 +52,18 @@ private:
   THashedStringList& FFavoriteUrls;
 };
 
+// Holds the view back while a folder tree loads, also when the load fails midway.
+class TTreeUpdate {
+public:
+  explicit TTreeUpdate(TTreeView& Tree) : FTree(Tree) { FTree.BeginUpdate(); }
+  ~TTreeUpdate() { FTree.EndUpdate(); }
+  TTreeUpdate(const TTreeUpdate&) = delete;
+  TTreeUpdate& operator=(const TTreeUpdate&) = delete;
+
+private:
+  TTreeView& FTree;
+};
+
 } // namespace
 
 std::string GetFavoritesFolder() {
@@ -61,6 +73,7 @@ std::string GetFavoritesFolder() {
 void LoadFavoritesFolder(TTreeView& TreeView2, THashedStringList& FavoriteUrls,
                          const std::string& Path, int ParentIndex) {
   TTreeFill Fill(TreeView2, FavoriteUrls);
+  TTreeUpdate Update(TreeView2);
   WalkFolders(Path, ParentIndex, Fill);
 }
 

@@ -11,6 +11,7 @@ struct TSearchRec::TState {
   std::unique_ptr<DIR, int (*)(DIR*)> Dir{nullptr, closedir};
   std::string Mask;
   int Attr = 0;
+  bool DirectoriesOnly = false;
 };
 
 namespace {
@@ -69,7 +70,7 @@ bool MatchesMask(std::string_view Name, std::string_view Pattern) {
   return P == Pattern.size();
 }
 
-int FindFirst(const std::string& Pattern, int Attr, TSearchRec& F) {
+int FindFirst(const std::string& Pattern, int Attr, TSearchRec& F, bool DirectoriesOnly) {
   FindClose(F);
   const std::size_t Slash = Pattern.rfind('/');
   const std::string Folder = Slash == std::string::npos ? "." : Pattern.substr(0, Slash + 1);
@@ -79,6 +80,7 @@ int FindFirst(const std::string& Pattern, int Attr, TSearchRec& F) {
     return errno != 0 ? errno : ENOENT;
   State->Mask = Slash == std::string::npos ? Pattern : Pattern.substr(Slash + 1);
   State->Attr = Attr;
+  State->DirectoriesOnly = DirectoriesOnly;
   F.State = std::move(State);
   return FindNext(F);
 }
@@ -88,6 +90,9 @@ int FindNext(TSearchRec& F) {
     return ENOENT;
   TSearchRec::TState& S = *F.State;
   while (const dirent* Entry = readdir(S.Dir.get())) {
+    if (S.DirectoriesOnly && Entry->d_type != DT_DIR && Entry->d_type != DT_LNK &&
+        Entry->d_type != DT_UNKNOWN)
+      continue;
     if (!MatchesMask(Entry->d_name, S.Mask))
       continue;
     const int Attr = AttributesOf(dirfd(S.Dir.get()), Entry->d_name);

@@ -34,7 +34,10 @@ struct TSearchRec {
 // system and directory entries are reported only when Attr includes faHidden, faSysFile or
 // faDirectory; the rest always. FindFirst and FindNext answer 0 with the entry in F, or
 // nonzero when there is none (or the folder cannot be read); FindClose ends the search.
-int FindFirst(const std::string& Pattern, int Attr, TSearchRec& F);
+// DirectoriesOnly leaves out, without looking at their attributes, the entries that the
+// folder lists as neither a directory nor a symbolic link: a walk over folders then costs
+// nothing per file.
+int FindFirst(const std::string& Pattern, int Attr, TSearchRec& F, bool DirectoriesOnly = false);
 int FindNext(TSearchRec& F);
 void FindClose(TSearchRec& F);
 

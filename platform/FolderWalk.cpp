@@ -11,7 +11,7 @@ namespace {
 std::vector<std::string> SubFolders(const std::string& Path) {
   std::vector<std::string> Names;
   TSearchRec F;
-  for (int Found = FindFirst(Path + "/*", faDirectory, F); Found == 0; Found = FindNext(F))
+  for (int Found = FindFirst(Path + "/*", faDirectory, F, true); Found == 0; Found = FindNext(F))
     if (F.Attr == faDirectory && F.Name != "." && F.Name != "..")
       Names.push_back(F.Name);
   FindClose(F);

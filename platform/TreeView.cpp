@@ -277,6 +277,8 @@ TTreeView::TTreeView() {
 
 TTreeView::~TTreeView() {
   FCollapseTimer.disconnect();
+  if (FModel != nullptr)
+    g_object_unref(FModel);
   g_signal_handlers_disconnect_by_data(FView.gobj(), this);
 }
 
@@ -291,9 +293,11 @@ void TTreeView::SetNodes(std::vector<TOutlineLine> Lines) {
   FPendingCollapse.clear();
   GtkTreeModel* Model = NewOutlineModel(Nodes);
   FNodes = std::move(Nodes);
+  if (FModel != nullptr)
+    g_object_unref(FModel);
   FModel = Model;
-  gtk_tree_view_set_model(FView.gobj(), Model);
-  g_object_unref(Model);
+  if (FUpdating == 0)
+    gtk_tree_view_set_model(FView.gobj(), Model);
 }
 
 void TTreeView::FullExpand() {
@@ -316,10 +320,24 @@ TTreeNode* TTreeView::Add(const std::string& Text) {
   return AddChild(nullptr, Text);
 }
 
+void TTreeView::BeginUpdate() {
+  if (FUpdating++ == 0)
+    gtk_tree_view_set_model(FView.gobj(), nullptr);
+}
+
+void TTreeView::EndUpdate() {
+  if (--FUpdating > 0)
+    return;
+  gtk_tree_view_set_model(FView.gobj(), FModel);
+  ReopenChildren(-1);
+}
+
 TTreeNode* TTreeView::AddChild(TTreeNode* Parent, const std::string& Text) {
   const int Id = FNodes->Add(Parent != nullptr ? Parent->FId : -1, Text);
   FItems.emplace_back(*this, Id);
   FExpanded.push_back(false);
+  if (FUpdating > 0)
+    return &FItems.back();
   GtkTreeIter Iter;
   SetIter(&Iter, Id);
   TPathHolder Path{PathOfNode(*FNodes, Id)};
@@ -348,6 +366,8 @@ Gtk::TreePath TTreeView::PathOf(int Id) const {
 }
 
 void TTreeView::NodeChanged(int Id) {
+  if (FUpdating > 0)
+    return;
   GtkTreeIter Iter;
   SetIter(&Iter, Id);
   TPathHolder Path{PathOfNode(*FNodes, Id)};

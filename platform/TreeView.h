@@ -83,6 +83,10 @@ public:
   // Adds a node as the last top-level node, or as the last child of Parent.
   TTreeNode* Add(const std::string& Text);
   TTreeNode* AddChild(TTreeNode* Parent, const std::string& Text);
+  // Between BeginUpdate and EndUpdate (counted) the view does not follow the nodes: many
+  // nodes are added without the view's work for each.
+  void BeginUpdate();
+  void EndUpdate();
   // The node at an absolute index, or null.
   TTreeNode* Item(int AbsoluteIndex);
   // The node on the row at a point of the client area (the view's own coordinates), or null.
@@ -149,6 +153,7 @@ private:
   bool FHotTrack = false;
   bool FReadOnly = false;
   int FIndent = 19;
+  int FUpdating = 0;
   int FHot = -1;
   int FSelected = -1;
   bool FCollapsing = false;
