@@ -87,7 +87,14 @@ TEST_F(FileSearchTest, HiddenSystemAndDirectoriesOnlyWhenAsked) {
   const auto Folders = Search(Temp.Path(), "*", faDirectory);
   EXPECT_TRUE(Folders.count("dir") && Folders.count("list.url") && Folders.count("a.url"));
   EXPECT_FALSE(Folders.count(".") || Folders.count(".hidden.url") || Folders.count("pipe.url"));
+  std::set<std::string> Directories;
   TSearchRec F;
+  for (int R = FindFirst((Temp.Path() / "*").string(), faDirectory, F, true); R == 0;
+       R = FindNext(F))
+    Directories.insert(F.Name);
+  EXPECT_EQ(Directories,
+            (std::set<std::string>{"dir", "locked", "list.url", "dirlink", "filelink.url"}))
+      << "files are left out, links looked at (the dangling one is a system entry)";
   EXPECT_NE(FindFirst((Temp.Path() / "missing" / "*").string(), 0, F), 0);
   EXPECT_NE(FindNext(F), 0);
 }
