@@ -24,6 +24,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using namespace Quorvel;
@@ -65,13 +66,16 @@ std::size_t Floor(const std::string& Root) {
     if (Dir == nullptr)
       continue;
     while (const dirent* Entry = readdir(Dir)) {
-      const std::string Name = Entry->d_name;
+      const std::string_view Name = Entry->d_name;
       if (Name[0] == '.')
         continue;
+      std::string Child = Path;
+      Child += '/';
+      Child += Name;
       if (Entry->d_type == DT_DIR) {
-        Pending.push_back(Path + "/" + Name);
-      } else if (Name.size() > 4 && Name.compare(Name.size() - 4, 4, ".url") == 0) {
-        const int Fd = open((Path + "/" + Name).c_str(), O_RDONLY);
+        Pending.push_back(std::move(Child));
+      } else if (Name.size() > 4 && Name.substr(Name.size() - 4) == ".url") {
+        const int Fd = open(Child.c_str(), O_RDONLY);
         const ssize_t N = read(Fd, Buffer, sizeof Buffer - 1);
         close(Fd);
         if (N > 0) {

@@ -40,7 +40,7 @@ std::string ProfileValue(std::string_view Raw, std::size_t BufferSize);
 class TIniFile {
 public:
   static constexpr std::size_t BufferSize = 2048;
-  static constexpr std::size_t MaxFileBytes = 16 * 1024 * 1024;
+  static constexpr std::size_t MaxFileBytes = std::size_t{16} * 1024 * 1024;
 
   explicit TIniFile(std::string FileName) : FFileName(std::move(FileName)) {}
   const std::string& FileName() const { return FFileName; }

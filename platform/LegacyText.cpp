@@ -30,7 +30,10 @@ public:
   }
   TConverter(const TConverter&) = delete;
   TConverter& operator=(const TConverter&) = delete;
-  bool Valid() const { return FHandle != reinterpret_cast<iconv_t>(-1); }
+  bool Valid() const {
+    // iconv_open fails with the handle -1.
+    return FHandle != reinterpret_cast<iconv_t>(-1); // NOLINT(performance-no-int-to-ptr)
+  }
   iconv_t Handle() const { return FHandle; }
 
 private:

@@ -51,7 +51,7 @@ int TTreeNodes::Child(int Node, int N) const {
   return FAdded[Index(Node + 1)][Index(N - Loaded)];
 }
 
-int TTreeNodes::Add(int Parent, std::string Text) {
+int TTreeNodes::Add(int Parent, std::string_view Text) {
   while (Parent >= 0 && Depth(Parent) >= MaxShownDepth)
     Parent = this->Parent(Parent);
   const int Node = Size();
@@ -74,7 +74,7 @@ int TTreeNodes::Add(int Parent, std::string Text) {
   return Node;
 }
 
-void TTreeNodes::SetText(int Node, std::string Text) {
+void TTreeNodes::SetText(int Node, std::string_view Text) {
   FLines[Index(Node)].Text = MakeValidUtf8(Text);
 }
 

@@ -3,6 +3,7 @@
 #include "platform/TreeOutline.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Quorvel {
@@ -22,10 +23,10 @@ public:
 
   int Size() const { return static_cast<int>(FLines.size()); }
   // Adds a node as the last child of Parent (-1: as the last top-level node); answers it.
-  int Add(int Parent, std::string Text);
+  int Add(int Parent, std::string_view Text);
 
   const std::string& Text(int Node) const { return FLines[Index(Node)].Text; }
-  void SetText(int Node, std::string Text);
+  void SetText(int Node, std::string_view Text);
   int Depth(int Node) const { return FLines[Index(Node)].Depth; }
   int State(int Node) const { return FState[Index(Node)]; }
   void SetState(int Node, int State) { FState[Index(Node)] = State; }

@@ -266,7 +266,7 @@ TTreeView::TTreeView() {
   FView.signal_style_updated().connect(sigc::mem_fun(*this, &TTreeView::ApplyIndent));
   FTextCell.signal_edited().connect([this](const Glib::ustring& Path, const Glib::ustring& Text) {
     if (TTreeNode* Node = NodeAtRow(Gtk::TreePath(Path))) {
-      FNodes->SetText(Node->FId, Text);
+      FNodes->SetText(Node->FId, Text.raw());
       NodeChanged(Node->FId);
     }
   });

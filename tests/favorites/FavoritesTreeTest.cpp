@@ -31,6 +31,7 @@ protected:
   // Each node as its outline line and its state index.
   std::vector<std::string> Shown() {
     std::vector<std::string> Result;
+    Result.reserve(static_cast<std::size_t>(Tree.Count()));
     const std::vector<std::string> Lines = Tree.Lines();
     for (int I = 0; I < Tree.Count(); ++I)
       Result.push_back(Lines[static_cast<std::size_t>(I)] + " " +
@@ -39,6 +40,7 @@ protected:
   }
   std::vector<std::string> UrlLines() const {
     std::vector<std::string> Result;
+    Result.reserve(static_cast<std::size_t>(Urls.Count()));
     for (int I = 0; I < Urls.Count(); ++I)
       Result.push_back(Urls.Strings(I));
     return Result;

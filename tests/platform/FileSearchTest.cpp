@@ -146,7 +146,7 @@ private:
 
 TEST(FolderWalkTest, SubFoldersWithTheirContentFirstAndNothingButPlainFolders) {
   TTempFolder Temp;
-  const fs::path R = Temp.Path();
+  const fs::path& R = Temp.Path();
   fs::create_directories(R / "a" / "b");
   fs::create_directory(R / "a" / "loop");
   fs::remove(R / "a" / "loop");

@@ -31,8 +31,8 @@ public:
     fs::remove_all(FPath, Ignored);
     // Paths longer than the system allows stop remove_all; rm walks them folder by folder.
     if (fs::exists(FPath, Ignored))
-      std::system(("chmod -R u+rwx '" + FPath.string() + "'; rm -rf '" + FPath.string() + "'")
-                      .c_str());
+      std::system(
+          ("chmod -R u+rwx '" + FPath.string() + "'; rm -rf '" + FPath.string() + "'").c_str());
   }
   TTempFolder(const TTempFolder&) = delete;
   TTempFolder& operator=(const TTempFolder&) = delete;
@@ -40,7 +40,7 @@ public:
   const std::filesystem::path& Path() const { return FPath; }
   // Writes Text into the file Relative, making the folders on the way.
   std::filesystem::path Write(const std::string& Relative, const std::string& Text) const {
-    const std::filesystem::path File = FPath / Relative;
+    std::filesystem::path File = FPath / Relative;
     std::filesystem::create_directories(File.parent_path());
     std::ofstream(File, std::ios::binary) << Text;
     return File;
