@@ -1,5 +1,6 @@
 #include "platform/FileSearch.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 

@@ -1,9 +1,8 @@
 #pragma once
 
-#include <dirent.h>
-
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace Quorvel {
 

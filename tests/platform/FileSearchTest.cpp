@@ -101,7 +101,7 @@ TEST_F(FileSearchTest, HiddenSystemAndDirectoriesOnlyWhenAsked) {
 
 TEST(MatchesMaskTest, WildcardsAndCase) {
   const struct {
-    const char* Name;
+    std::string Name;
     const char* Mask;
     bool Matches;
   } Cases[] = {
@@ -117,7 +117,7 @@ TEST(MatchesMaskTest, WildcardsAndCase) {
       {"aXbXc", "a*b*c", true},
       {"aXbX", "a*b*c", false},
       {"News.old.url", "*.url", true},
-      {std::string(5000, 'a').c_str(), "*a*a*a*b", false},
+      {std::string(5000, 'a'), "*a*a*a*b", false},
   };
   for (const auto& Case : Cases)
     EXPECT_EQ(MatchesMask(Case.Name, Case.Mask), Case.Matches) << Case.Name << " " << Case.Mask;
