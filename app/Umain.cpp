@@ -180,6 +180,8 @@ void TForm1::CreateLeftPane() {
   Panel3.SetCaption("タグ構造");
   TreeView1.set_size_request(-1, 97);
   TreeView1.OnChange = TTreeView::TTVChangedEvent::Of<&TForm1::TreeView1Change>(this);
+  TreeView1.SetIndent(19);
+  TreeView1.View().get_accessible()->set_name("タグ構造");
   CuteSplitter1.get_accessible()->set_name("タグ構造と分析の仕切り");
   CuteSplitter1.SetAlign(alTop);
   CuteSplitter1.SetHeight(7);
@@ -222,6 +224,15 @@ void TForm1::CreateRightPane() {
   Panel2.SetHeight(24);
   Panel2.SetCaption("お気に入り");
   TreeView2.set_tooltip_text("ダブルクリックでリンクにジャンプ");
+  TreeView2.View().get_accessible()->set_name("お気に入り");
+  TreeView2.SetAutoExpand(true);
+  TreeView2.SetHotTrack(true);
+  TreeView2.SetReadOnly(true);
+  TreeView2.SetIndent(19);
+  TreeView2.SetStateImages(&ImageList2);
+  TreeView2.OnCollapsed = TTVExpandedEvent::Of<&TForm1::TreeView2Collapsed>(this);
+  TreeView2.OnDblClick = Handler<&TForm1::TreeView2DblClick>(this);
+  TreeView2.OnExpanded = TTVExpandedEvent::Of<&TForm1::TreeView2Expanded>(this);
   Panel1.Client().pack_start(Panel2, false, false);
   Panel1.Client().pack_start(TreeView2, true, true);
   Panel2.Label(TreeView2.View());
@@ -256,14 +267,13 @@ void TForm1::CreateLayout() {
 }
 
 void TForm1::FormCreate(TObject*) {
+  FavoriteUrls = std::make_unique<THashedStringList>();
   ScrollBox1.SetWidth(1);
   Panel1.SetWidth(1);
   LoadFavorites();
   OpenStartPages();
   MovePBarToStatusBar();
 }
-
-void TForm1::LoadFavorites() {}
 
 void TForm1::MovePBarToStatusBar() {
   PBar.set_margin_start(0);
@@ -280,6 +290,7 @@ void TForm1::FreeBrowsers() {
   for (int I = MyPC.PageCount() - 1; I >= 0; --I)
     if (TUIWebBrowser* Browser = BrowserOf(*MyPC.Pages(I)))
       FreeControl(*Browser);
+  FavoriteUrls.reset();
 }
 
 // Closing the window ends the program; an analysis that still waits for its page must not

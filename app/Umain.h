@@ -6,6 +6,7 @@
 #include "controls/CuteSplt.h"
 #include "platform/ActionList.h"
 #include "platform/ApplicationEvents.h"
+#include "platform/HashedStringList.h"
 #include "platform/ImageList.h"
 #include "platform/Memo.h"
 #include "platform/PageControl.h"
@@ -21,6 +22,7 @@
 #include <gtkmm/toolbar.h>
 #include <gtkmm/window.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -66,6 +68,13 @@ public:
   // From the analysis to the page: the tree's element outlined, the report's links opened.
   void TreeView1Change(TObject* Sender, int Node);
   void Memo1DblClick(TObject* Sender);
+  // The favourites tree.
+  std::string GetFavoritesFolder();
+  void LoadFavoritesFolder(const std::string& Path, std::int32_t ParentIndex);
+  void LoadFavorites();
+  void TreeView2Expanded(TObject* Sender, TTreeNode* Node);
+  void TreeView2Collapsed(TObject* Sender, TTreeNode* Node);
+  void TreeView2DblClick(TObject* Sender);
 
   // Commands.
   void A_AnalyzeExecute(TObject* Sender);
@@ -169,6 +178,10 @@ public:
   TPanel Panel2;
   TTreeView TreeView2;
 
+  // One line per favourites link node: its absolute index in TreeView2, "=", its address.
+  // Made by FormCreate, freed by FormDestroy.
+  std::unique_ptr<THashedStringList> FavoriteUrls;
+
 protected:
   bool on_focus(Gtk::DirectionType Direction) override;
 
@@ -179,9 +192,6 @@ private:
   void CreateLeftPane();
   void CreateRightPane();
   void CreateLayout();
-  // Fills TreeView2 from the favourites folder; nothing reads the folder, so the tree stays
-  // empty.
-  void LoadFavorites();
   void OpenStartPages();
   bool IsOpenBrowser(const TUIWebBrowser* Browser) const;
   // Removes the outline from the browser that shows one, unless it is Except.

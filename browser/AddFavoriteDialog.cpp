@@ -1,27 +1,26 @@
 #include "browser/AddFavoriteDialog.h"
 
+#include "platform/FolderWalk.h"
 #include "platform/OleError.h"
 #include "platform/WideString.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <glibmm/markup.h>
 #include <gtkmm/messagedialog.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 
 namespace Quorvel {
 
 namespace {
 
 constexpr std::size_t MaxNameBytes = 255 - 4; // room for ".url"
-constexpr std::size_t MaxFolderDepth = 16;
 constexpr std::size_t MaxFolders = 4096;
 constexpr const char* Untitled = "無題";
 
@@ -199,34 +198,21 @@ bool Place(const std::string& Temporary, const std::string& Path, const TConfirm
   RaiseErrno("お気に入りを書き込めません", Path, Error);
 }
 
-void CollectFolders(const std::string& Root, const std::string& Relative, std::size_t Depth,
-                    std::vector<std::string>& Out) {
-  const std::string Path = Relative.empty() ? Root : Root + "/" + Relative;
-  std::unique_ptr<DIR, int (*)(DIR*)> Dir(opendir(Path.c_str()), closedir);
-  if (!Dir)
-    return;
-  std::vector<std::string> Names;
-  while (const dirent* Entry = readdir(Dir.get())) {
-    const std::string Name = Entry->d_name;
-    if (Name.empty() || Name.front() == '.')
-      continue;
-    struct stat Info {};
-    const std::string Full = Path + "/" + Name;
-    // Links are left out (no loops); a read-only folder is not shown by the tree.
-    if (lstat(Full.c_str(), &Info) == 0 && S_ISDIR(Info.st_mode) && (Info.st_mode & S_IWUSR))
-      Names.push_back(Name);
+// Collects the folders the favourites tree shows, as paths relative to the root.
+class TFolderList : public TFolderWalk {
+public:
+  explicit TFolderList(const std::string& Root) : FRoot(Root) {}
+  int EnterFolder(const std::string& Path, const std::string&, int) override {
+    Folders.push_back(Path.substr(FRoot.size() + 1));
+    return 0;
   }
-  Dir.reset();
-  std::sort(Names.begin(), Names.end());
-  for (const std::string& Name : Names) {
-    if (Out.size() >= MaxFolders)
-      return;
-    const std::string Sub = Relative.empty() ? Name : Relative + "/" + Name;
-    Out.push_back(Sub);
-    if (Depth + 1 < MaxFolderDepth)
-      CollectFolders(Root, Sub, Depth + 1, Out);
-  }
-}
+  void LeaveFolder(const std::string&, int) override {}
+  bool Stopped() const override { return Folders.size() >= MaxFolders; }
+  std::vector<std::string> Folders;
+
+private:
+  const std::string& FRoot;
+};
 
 } // namespace
 
@@ -246,6 +232,8 @@ std::string InternetShortcutText(const std::string& Address) {
 std::string WriteFavorite(const std::string& Root, const std::string& Folder,
                           const std::string& Name, const std::string& Address,
                           const TConfirmReplace& Confirm) {
+  if (Root.empty())
+    throw EOleError(E_FAIL, "お気に入りフォルダーが見つかりません");
   CheckFolder(Folder);
   const std::string Target = Folder.empty() ? Root : Root + "/" + Folder;
   MakeFolders(Target);
@@ -262,9 +250,9 @@ std::string CompleteAddFavorite(const TAddFavoriteChoices& Choices, const std::s
 }
 
 std::vector<std::string> FavoriteSubFolders(const std::string& Root) {
-  std::vector<std::string> Out;
-  CollectFolders(Root, {}, 0, Out);
-  return Out;
+  TFolderList List(Root);
+  WalkFolders(Root, 0, List);
+  return List.Folders;
 }
 
 TAddFavoriteDialog::TAddFavoriteDialog(Gtk::Window* Parent, const std::string& Name,
@@ -293,6 +281,11 @@ TAddFavoriteDialog::TAddFavoriteDialog(Gtk::Window* Parent, const std::string& N
   FGrid.attach(NameEntry, 1, 0);
   FGrid.attach(FFolderLabel, 0, 1);
   FGrid.attach(FolderCombo, 1, 1);
+  ErrorLabel.set_xalign(0);
+  ErrorLabel.set_line_wrap(true);
+  ErrorLabel.set_max_width_chars(50);
+  ErrorLabel.set_no_show_all(true);
+  FGrid.attach(ErrorLabel, 0, 2, 2, 1);
   get_content_area()->pack_start(FGrid, true, true);
   add_button("キャンセル", Gtk::RESPONSE_CANCEL);
   add_button("OK", Gtk::RESPONSE_OK);
@@ -309,6 +302,12 @@ TAddFavoriteChoices TAddFavoriteDialog::Choices() const {
   return Result;
 }
 
+void TAddFavoriteDialog::ShowError(const std::string& Text) {
+  ErrorLabel.set_markup("<span foreground=\"#c01c28\">" + Glib::Markup::escape_text(Text) +
+                        "</span>");
+  ErrorLabel.show();
+}
+
 TAddFavoriteChoices TAddFavoriteDialog::Run() {
   const int Response = run();
   TAddFavoriteChoices Result = Choices();
@@ -321,7 +320,6 @@ void AddFavoriteToFolder(Gtk::Window* Parent, const std::string& Address, const 
                          const std::string& Root) {
   const std::string Name = Cleaned(Title).empty() ? SafeFavoriteName(Title, Address) : Title;
   TAddFavoriteDialog Dialog(Parent, Name, FavoriteSubFolders(Root));
-  const TAddFavoriteChoices Choices = Dialog.Run();
   const TConfirmReplace Confirm = [&](const std::string& Path) {
     const std::string File = Path.substr(Path.rfind('/') + 1);
     Gtk::MessageDialog Question("「" + File + "」は既にあります。置き換えますか?", false,
@@ -331,7 +329,16 @@ void AddFavoriteToFolder(Gtk::Window* Parent, const std::string& Address, const 
       Question.set_transient_for(*Parent);
     return Question.run() == Gtk::RESPONSE_YES;
   };
-  CompleteAddFavorite(Choices, Root, Address, Confirm);
+  // A failure to write is shown in the dialog, which stays open for another name or folder.
+  for (;;) {
+    const TAddFavoriteChoices Choices = Dialog.Run();
+    try {
+      CompleteAddFavorite(Choices, Root, Address, Confirm);
+      return;
+    } catch (const EOleError& E) {
+      Dialog.ShowError(E.what());
+    }
+  }
 }
 
 } // namespace Quorvel

@@ -43,7 +43,7 @@ std::string CompleteAddFavorite(const TAddFavoriteChoices& Choices, const std::s
                                 const std::string& Address, const TConfirmReplace& Confirm);
 
 // The sub-folders of Root that the favourites tree shows, as paths relative to Root, in
-// tree order (a folder before its sub-folders, names sorted).
+// the tree's order (a folder before its sub-folders), at most 4,096 of them.
 std::vector<std::string> FavoriteSubFolders(const std::string& Root);
 
 // The dialog itself: the name and the folder (the Favorites folder first, then its
@@ -56,9 +56,12 @@ public:
   TAddFavoriteChoices Choices() const;
   // Runs the dialog modally.
   TAddFavoriteChoices Run();
+  // Shows why the favourite could not be saved, below the fields.
+  void ShowError(const std::string& Text);
 
   Gtk::Entry NameEntry;
   Gtk::ComboBoxText FolderCombo;
+  Gtk::Label ErrorLabel;
 
 private:
   Gtk::Grid FGrid;
@@ -68,7 +71,8 @@ private:
 };
 
 // The add-favourite dialog: modal over Parent, the name prefilled with Title; OK writes
-// the shortcut into the Favorites folder. A failure to write raises EOleError.
+// the shortcut into the Favorites folder. When that fails the dialog says why and stays
+// open, until a write succeeds or the user cancels.
 void AddFavoriteToFolder(Gtk::Window* Parent, const std::string& Address, const std::string& Title,
                          const std::string& Root);
 

@@ -61,7 +61,9 @@ public:
   TDialogAnswerer(const TDialogAnswerer&) = delete;
   TDialogAnswerer& operator=(const TDialogAnswerer&) = delete;
   int Questions = 0;
+  int Shown = 0;
   std::string Prefilled;
+  std::string Error;
 
 private:
   void Answer(Gtk::Window* W) {
@@ -72,7 +74,14 @@ private:
       Question->response(FReplace ? Gtk::RESPONSE_YES : Gtk::RESPONSE_NO);
     } else if (auto* Dialog = dynamic_cast<TAddFavoriteDialog*>(W)) {
       Prefilled = Dialog->NameEntry.get_text();
-      Dialog->response(FResponse);
+      ++Shown;
+      // The dialog stays open with the reason when the write fails: the user then cancels.
+      if (Dialog->ErrorLabel.get_visible()) {
+        Error = Dialog->ErrorLabel.get_text();
+        Dialog->response(Gtk::RESPONSE_CANCEL);
+      } else {
+        Dialog->response(FResponse);
+      }
     }
   }
   int FResponse;
@@ -118,10 +127,13 @@ TEST_F(AddCurrentPage, ExistingShortcutReplacedOnlyWithConsent) {
   EXPECT_NE(ReadFile(Shortcut()).find("URL=http://example.jp/page"), std::string::npos);
 }
 
-TEST_F(AddCurrentPage, AFailureToWriteReachesTheCaller) {
+TEST_F(AddCurrentPage, AFailureToWriteIsShownInTheDialogWhichStaysOpen) {
   std::ofstream(Data.Path() / "quorvel") << "a file where the folder should be";
   TDialogAnswerer Answerer(Gtk::RESPONSE_OK, false);
-  EXPECT_THROW(Control->AddCurrentPageToFavorites(), EOleError);
+  Control->AddCurrentPageToFavorites();
+  EXPECT_EQ(Answerer.Shown, 2) << "OK failed, the dialog came back, then Cancel";
+  EXPECT_NE(Answerer.Error.find("フォルダーを作成できません"), std::string::npos) << Answerer.Error;
+  EXPECT_EQ(ReadFile(Data.Path() / "quorvel"), "a file where the folder should be");
 }
 
 TEST_F(AddCurrentPage, AnEmptyTitlePrefillsTheHost) {

@@ -7,8 +7,10 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 using namespace Quorvel;
 using namespace QuorvelTest;
@@ -96,6 +98,10 @@ TEST_F(FavoriteWriter, ParentThatIsAFileIsAnError) {
   EXPECT_THROW(WriteFavorite(Root, "", "x", "http://x/", Answer(true)), EOleError);
 }
 
+TEST_F(FavoriteWriter, WithoutAFavoritesFolderNothingIsWritten) {
+  EXPECT_THROW(WriteFavorite("", "", "Example", "http://example.com/", Answer(true)), EOleError);
+}
+
 TEST_F(FavoriteWriter, CancelWritesNothing) {
   TAddFavoriteChoices Choices{false, "Name", ""};
   EXPECT_EQ(CompleteAddFavorite(Choices, Root, "http://x/", Answer(true)), "");
@@ -154,9 +160,16 @@ TEST_F(FavoriteWriter, SubFoldersAsTheTreeShowsThem) {
   fs::permissions(R / "locked", fs::perms::owner_read | fs::perms::owner_exec);
   fs::create_directory_symlink(R / "b", R / "link");
   std::ofstream(R / "file.url") << "x";
-  EXPECT_EQ(FavoriteSubFolders(Root), (std::vector<std::string>{"a", "b", "b/inner"}));
+  const std::vector<std::string> Folders = FavoriteSubFolders(Root);
+  ASSERT_EQ(Folders.size(), 3u);
+  EXPECT_EQ(std::set<std::string>(Folders.begin(), Folders.end()),
+            (std::set<std::string>{"a", "b", "b/inner"}));
+  const auto B = std::find(Folders.begin(), Folders.end(), "b");
+  ASSERT_NE(B, Folders.end());
+  EXPECT_EQ(*(B + 1), "b/inner") << "a folder comes with its sub-folders right after it";
   fs::permissions(R / "locked", fs::perms::owner_all);
   EXPECT_TRUE(FavoriteSubFolders((Temp / "missing").string()).empty());
+  EXPECT_TRUE(FavoriteSubFolders("").empty());
 }
 
 } // namespace

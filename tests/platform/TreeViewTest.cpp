@@ -138,4 +138,75 @@ TEST_F(TTreeViewTest, NodesBelowLevelThousandAreShownAtIt) {
   EXPECT_TRUE(AllExpanded(Tree));
 }
 
+// Notes the nodes of the tree's expand and collapse events.
+class TExpandLog : public TObject {
+public:
+  void Expanded(TObject*, TTreeNode* Node) { Log.push_back("+" + Node->Text()); }
+  void Collapsed(TObject*, TTreeNode* Node) { Log.push_back("-" + Node->Text()); }
+  std::vector<std::string> Log;
+};
+
+TEST_F(TTreeViewTest, NodesAddedOneByOneReachTheViewAtOnceOrAfterAnUpdate) {
+  TTreeView Tree;
+  TTreeNode* A = Tree.Add("A");
+  Tree.AddChild(A, "x");
+  Tree.BeginUpdate();
+  TTreeNode* B = Tree.Add("B");
+  Tree.AddChild(B, "z");
+  Tree.EndUpdate();
+  Tree.AddChild(A, "later");
+  EXPECT_EQ(Tree.Lines(), (std::vector<std::string>{"A", "\tx", "\tlater", "B", "\tz"}));
+  EXPECT_EQ(ModelLines(Tree), Tree.Lines());
+  EXPECT_EQ(Tree.Item(3), B);
+  EXPECT_EQ(B->AbsoluteIndex(), 3);
+  EXPECT_EQ(Tree.Item(2)->Parent(), A);
+  EXPECT_EQ(Tree.Item(5), nullptr);
+  Tree.LoadFromOutline({{0, "new"}});
+  EXPECT_EQ(Tree.Count(), 1);
+  EXPECT_EQ(Tree.Item(0)->Text(), "new");
+}
+
+TEST_F(TTreeViewTest, ExpandedNodesStayExpandedUnderACollapsedAncestor) {
+  TTreeView Tree;
+  TExpandLog Log;
+  Tree.OnExpanded = TTVExpandedEvent::Of<&TExpandLog::Expanded>(&Log);
+  Tree.OnCollapsed = TTVExpandedEvent::Of<&TExpandLog::Collapsed>(&Log);
+  TTreeNode* A = Tree.Add("A");
+  TTreeNode* B = Tree.AddChild(A, "B");
+  Tree.AddChild(B, "C");
+  Tree.View().expand_row(Gtk::TreePath("0"), false);
+  Tree.View().expand_row(Gtk::TreePath("0:0"), false);
+  Tree.View().collapse_row(Gtk::TreePath("0"));
+  EXPECT_TRUE(B->Expanded());
+  Tree.View().expand_row(Gtk::TreePath("0"), false);
+  EXPECT_TRUE(Tree.View().row_expanded(Gtk::TreePath("0:0"))) << "B opens again with A";
+  EXPECT_EQ(Log.Log, (std::vector<std::string>{"+A", "+B", "-A", "+A"}));
+  Tree.BeginUpdate();
+  Tree.Add("D");
+  Tree.EndUpdate();
+  EXPECT_TRUE(Tree.View().row_expanded(Gtk::TreePath("0:0"))) << "an update keeps what was open";
+  EXPECT_EQ(Log.Log.size(), 4u);
+}
+
+TEST_F(TTreeViewTest, StateImagesByStateIndexAndTheSettings) {
+  TTreeView Tree;
+  TImageList Images(16, 16);
+  for (int I = 0; I < 4; ++I)
+    Images.Add(Gdk::Pixbuf::create(Gdk::COLORSPACE_RGB, true, 8, 16, 16));
+  Tree.SetStateImages(&Images);
+  TTreeNode* Node = Tree.Add("n");
+  EXPECT_EQ(Node->StateIndex(), 0);
+  Node->SetStateIndex(3);
+  EXPECT_EQ(Node->StateIndex(), 3);
+  EXPECT_FALSE(Tree.ReadOnly());
+  Tree.SetReadOnly(true);
+  EXPECT_TRUE(Tree.ReadOnly());
+  Tree.SetIndent(19);
+  gint Size = 0, Separator = 0;
+  gtk_widget_style_get(GTK_WIDGET(Tree.View().gobj()), "expander-size", &Size,
+                       "horizontal-separator", &Separator, nullptr);
+  EXPECT_EQ(Tree.View().get_level_indentation() + Size + Separator / 2, 19)
+      << "each level 19 pixels to the right of its parent";
+}
+
 } // namespace

@@ -4,13 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace QuorvelTest {
 
 // A fresh folder under the system's temporary folder, removed with all it holds (even what
-// a test made unwritable) when it goes.
+// a test made unwritable, or made too deep for one path) when it goes.
 class TTempFolder {
 public:
   TTempFolder() {
@@ -27,11 +29,22 @@ public:
       fs::permissions(It->path(), fs::perms::owner_all, fs::perm_options::add, Ignored);
     fs::permissions(FPath, fs::perms::owner_all, fs::perm_options::add, Ignored);
     fs::remove_all(FPath, Ignored);
+    // Paths longer than the system allows stop remove_all; rm walks them folder by folder.
+    if (fs::exists(FPath, Ignored))
+      std::system(
+          ("chmod -R u+rwx '" + FPath.string() + "'; rm -rf '" + FPath.string() + "'").c_str());
   }
   TTempFolder(const TTempFolder&) = delete;
   TTempFolder& operator=(const TTempFolder&) = delete;
 
   const std::filesystem::path& Path() const { return FPath; }
+  // Writes Text into the file Relative, making the folders on the way.
+  std::filesystem::path Write(const std::string& Relative, const std::string& Text) const {
+    std::filesystem::path File = FPath / Relative;
+    std::filesystem::create_directories(File.parent_path());
+    std::ofstream(File, std::ios::binary) << Text;
+    return File;
+  }
 
 private:
   std::filesystem::path FPath;
