@@ -18,9 +18,12 @@ namespace Quorvel {
 
 const char* const AnalyzeUsage =
     "使い方: quorvel-analyze [オプション...] [対象...]\n"
-    "  対象はアドレスかファイルのパス。省略するとホームページを分析します。\n"
-    "  --format 形式   text (既定)、json (対象ごとに 1 行の JSON)\n"
+    "       quorvel-analyze diff [--format text|json] 前.jsonl 後.jsonl\n"
+    "  対象はアドレスかファイルのパス。- は標準入力の各行。省略するとホームページを分析します。\n"
+    "  --format 形式   text (既定)、json (対象ごとに 1 行の JSON)、csv (対象ごとに 1 行)\n"
     "  --json          --format json と同じ\n"
+    "  --jobs 数       同時に分析するページの数 (既定 コアの数、最大 8)\n"
+    "  --favorites [フォルダー] お気に入りフォルダーのショートカットを対象にする\n"
     "  --timeout 秒    読み込みと文書の読み取りを待つ上限 (既定 30)\n"
     "  --wait ミリ秒   読み込みの後、文書を読み取る前に待つ時間 (既定 0)\n"
     "  --size 幅x高さ  ページを配置する表示領域 (既定 1024x768、最大 4096x4096)\n"
@@ -108,13 +111,25 @@ bool IsBadTarget(const std::string& Target, std::string& Error) {
   return false;
 }
 
+int DefaultJobs() {
+  const long Cores = sysconf(_SC_NPROCESSORS_ONLN);
+  return Cores < 1 ? 1 : Cores > 8 ? 8 : static_cast<int>(Cores);
+}
+
 namespace {
+
+bool ParseJobs(const std::string& Text, int& Jobs) {
+  const auto [Ptr, Error] = std::from_chars(Text.data(), Text.data() + Text.size(), Jobs);
+  return Error == std::errc() && Ptr == Text.data() + Text.size() && Jobs >= 1 && Jobs <= 64;
+}
 
 bool ParseFormat(const std::string& Text, TFormat& Format) {
   if (Text == "text")
     Format = TFormat::Text;
   else if (Text == "json")
     Format = TFormat::Json;
+  else if (Text == "csv")
+    Format = TFormat::Csv;
   else
     return false;
   return true;
@@ -126,6 +141,7 @@ std::optional<TAnalyzeOptions> ParseAnalyzeOptions(const std::vector<std::string
                                                    std::string& Error) {
   TAnalyzeOptions Options;
   Options.Format = TFormat::Text;
+  Options.Jobs = DefaultJobs();
   bool OptionsEnded = false;
   for (std::size_t I = 0; I < Args.size(); ++I) {
     const std::string& Arg = Args[I];
@@ -142,9 +158,19 @@ std::optional<TAnalyzeOptions> ParseAnalyzeOptions(const std::vector<std::string
       Options.Format = TFormat::Json;
     } else if (Arg == "--format") {
       if (!HasValue || !ParseFormat(Args[++I], Options.Format)) {
-        Error = "--format には text か json を指定してください";
+        Error = "--format には text、json、csv のどれかを指定してください";
         return std::nullopt;
       }
+    } else if (Arg == "--jobs") {
+      if (!HasValue || !ParseJobs(Args[++I], Options.Jobs)) {
+        Error = "--jobs には 1 から 64 までの数を指定してください";
+        return std::nullopt;
+      }
+    } else if (Arg == "--favorites") {
+      Options.Favorites = true;
+      if (HasValue && !Args[I + 1].starts_with('-') &&
+          Glib::file_test(Args[I + 1], Glib::FILE_TEST_IS_DIR))
+        Options.FavoritesDir = Args[++I];
     } else if (Arg == "--help") {
       Options.Help = true;
     } else if (Arg == "--version") {

@@ -22,8 +22,17 @@ struct TAnalyzeOptions {
   std::chrono::milliseconds Wait{0};
   int Width = 1024;
   int Height = 768;
+  // How many pages are analysed side by side.
+  int Jobs = 1;
+  // Targets taken from the Favorites folder (FavoritesDir, or the program's own when empty).
+  bool Favorites = false;
+  std::string FavoritesDir;
+  // As given; "-" stands for the lines of standard input.
   std::vector<std::string> Targets;
 };
+
+// The jobs when none are asked for: one per core, at most 8.
+int DefaultJobs();
 
 // A target that can never give a page (empty, or a javascript: address); the reason in
 // Error.

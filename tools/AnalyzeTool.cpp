@@ -1,15 +1,20 @@
 // quorvel-analyze: the Analyze command without the main window, on pages given by address.
 #include "analysis/AnalyzeCommand.h"
+#include "analysis/PageCounts.h"
 #include "engine/HomePage.h"
 #include "engine/PageLoader.h"
 #include "engine/WebKitEngine.h"
 #include "platform/Application.h"
+#include "platform/FavoritesFolder.h"
 #include "platform/OleError.h"
 #include "platform/WideString.h"
 #include "tools/AnalyzeOptions.h"
 #include "tools/AnalyzeOutput.h"
 #include "tools/AnalyzeResult.h"
+#include "tools/FavoriteTargets.h"
 #include "tools/PrivateDisplay.h"
+#include "tools/RunDiff.h"
+#include "tools/TargetQueue.h"
 
 #include <fcntl.h>
 #include <glib.h>
@@ -55,6 +60,12 @@ void Analyse(TPageOutcome& Page, TResult& Result) {
   } catch (const std::exception& E) {
     Result.Error = E.what();
     Result.Code = ExitAnalysisFailed;
+  }
+  try {
+    if (Page.Document)
+      Result.Counts = CountPage(Page.Document);
+  } catch (const EOleError&) {
+    // A page whose figures cannot be read has none in the table.
   }
   Page.Document = nullptr;
 }
@@ -112,12 +123,15 @@ private:
 // and all before it are there.
 class TRunner {
 public:
-  TRunner(const TAnalyzeOptions& Options, std::vector<std::string> Targets)
-      : FOptions(Options), FTargets(std::move(Targets)), FOut(stdout) {
-    FSlots.push_back(std::make_unique<TSlot>(Options));
+  TRunner(const TAnalyzeOptions& Options, std::vector<TTarget> Targets)
+      : FOptions(Options), FQueue(std::move(Targets)), FOut(stdout) {
+    for (int I = 0; I < Options.Jobs; ++I)
+      FSlots.push_back(std::make_unique<TSlot>(Options));
   }
 
   int Run() {
+    PrintHeading(FOut, FOptions.Format);
+    FOut.Flush();
     while (!FEnded || FPrinted < FNext) {
       StartTargets();
       if (!CollectDone() && (!FEnded || FPrinted < FNext))
@@ -130,19 +144,34 @@ public:
 
 private:
   void StartTargets() {
-    for (const auto& Slot : FSlots)
-      while (!Slot->Busy() && FNext < FTargets.size()) {
-        const std::size_t Index = FNext++;
-        Start(*Slot, Index, FTargets[Index]);
+    for (const auto& Slot : FSlots) {
+      TTarget Target;
+      while (!Slot->Busy() && !FEnded && FNext < FPrinted + Lookahead()) {
+        const TTargetQueue::TState State = FQueue.Next(Target);
+        if (State == TTargetQueue::TState::End)
+          FEnded = true;
+        if (State != TTargetQueue::TState::Ready)
+          return;
+        Start(*Slot, FNext++, Target);
       }
-    FEnded = FNext == FTargets.size();
+    }
   }
 
-  void Start(TSlot& Slot, std::size_t Index, const std::string& Target) {
+  // Results wait for the slowest target before them; this many are kept at most, so that
+  // a hanging target does not gather the rest of a long list in memory.
+  std::size_t Lookahead() const { return FSlots.size() * 4; }
+
+  void Start(TSlot& Slot, std::size_t Index, const TTarget& Target) {
     TResult& Result = FResults[Index];
-    Result.Url = MakeValidUtf8(Target);
+    Result.Url = MakeValidUtf8(Target.Text);
+    Result.Favorite = Target.Favorite;
+    std::string Bad;
     try {
-      const std::string Address = TargetAddress(Target, FLinks);
+      if (Target.Favorite && Target.Text.empty())
+        throw EOleError(E_FAIL, "ショートカットにアドレスがありません");
+      if (IsBadTarget(Target.Text, Bad))
+        throw EOleError(E_INVALIDARG, Bad);
+      const std::string Address = TargetAddress(Target.Text, FLinks);
       Result.Url = MakeValidUtf8(Address);
       Slot.Start(Index, Address);
     } catch (const std::exception& E) {
@@ -172,7 +201,7 @@ private:
   }
 
   const TAnalyzeOptions& FOptions;
-  std::vector<std::string> FTargets;
+  TTargetQueue FQueue;
   TOutput FOut;
   TFileLinks FLinks;
   std::vector<std::unique_ptr<TSlot>> FSlots;
@@ -183,15 +212,27 @@ private:
   int FCode = ExitAnalysed;
 };
 
+std::vector<TTarget> Targets(const TAnalyzeOptions& Options) {
+  std::vector<TTarget> Targets;
+  if (Options.Favorites) {
+    const std::string Folder =
+        Options.FavoritesDir.empty() ? FavoritesFolder() : Options.FavoritesDir;
+    for (TFavoriteTarget& Favorite : FavoriteTargets(Folder))
+      Targets.push_back({std::move(Favorite.Address), std::move(Favorite.Path)});
+  }
+  for (const std::string& Target : Options.Targets)
+    Targets.push_back({Target, std::nullopt});
+  if (Targets.empty() && !Options.Favorites)
+    Targets.push_back({HomePageUrl, std::nullopt});
+  return Targets;
+}
+
 int Run(const TAnalyzeOptions& Options) {
   TErrorSink Errors;
   Application().OnException = TApplication::TExceptionEvent::Of<&TErrorSink::Report>(&Errors);
   Application().Initialize();
-  std::vector<std::string> Targets = Options.Targets;
-  if (Targets.empty())
-    Targets.push_back(HomePageUrl);
   try {
-    TRunner Runner(Options, std::move(Targets));
+    TRunner Runner(Options, Targets(Options));
     return Runner.Run();
   } catch (const EOutputError& E) {
     Say(std::string("出力を書き込めません: ") + E.what());
@@ -249,6 +290,8 @@ int PrintAndExit(const std::string& Text) {
 int main(int argc, char** argv) {
   using namespace Quorvel;
   std::signal(SIGPIPE, SIG_IGN);
+  if (argc > 1 && std::string_view(argv[1]) == "diff")
+    return RunDiff(std::vector<std::string>(argv + 2, argv + argc));
   std::string Error;
   const auto Options = ParseAnalyzeOptions(std::vector<std::string>(argv + 1, argv + argc), Error);
   if (!Options) {

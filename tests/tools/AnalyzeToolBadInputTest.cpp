@@ -143,7 +143,8 @@ TEST_F(AnalyzeToolBadInputTest, AHangingImageIsAnalysedWithAWarning) {
   const TRun Run = RunTool({"--json", "--timeout", "2", Url});
   EXPECT_EQ(Run.Status, 0) << Run.Err;
   EXPECT_THAT(Run.Out, HasSubstr("\"TITLE:image\""));
-  EXPECT_THAT(Run.Out, HasSubstr(",\"error\":null,\"warning\":\""));
+  EXPECT_THAT(Run.Out, HasSubstr(",\"error\":null,"));
+  EXPECT_THAT(Run.Out, HasSubstr(",\"warning\":\""));
   EXPECT_THAT(Run.Err, HasSubstr("警告"));
   EXPECT_TRUE(OnlyOwnMessages(Run.Err)) << Run.Err;
 }
@@ -165,6 +166,7 @@ TEST_F(AnalyzeToolBadInputTest, AWriteErrorEndsTheRunAtOnce) {
   EXPECT_EQ(Full.Status, 3);
   EXPECT_THAT(Full.Err, HasSubstr("出力を書き込めません"));
   const std::size_t Before = Site.Requests().size();
+  Targets.insert(Targets.begin(), {"--jobs", "1"});
   const TRun Closed = RunToolInShell("\"$0\" \"$@\" | true; exit ${PIPESTATUS[0]}", Targets);
   EXPECT_EQ(Closed.Status, 3);
   EXPECT_THAT(Closed.Err, HasSubstr("出力を書き込めません"));
