@@ -62,6 +62,16 @@ void TOutput::WriteJsonString(std::string_view Text) {
   Write(JsonString(Text));
 }
 
+void TOutput::WriteJsonStrings(const std::vector<std::string>& Lines) {
+  Write('[');
+  for (std::size_t I = 0; I < Lines.size(); ++I) {
+    if (I)
+      Write(',');
+    WriteJsonString(Lines[I]);
+  }
+  Write(']');
+}
+
 void TOutput::Flush() {
   errno = 0;
   if (std::fflush(FFile) != 0)

@@ -4,6 +4,7 @@
 #include <exception>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Quorvel {
 
@@ -16,6 +17,8 @@ public:
   void Write(char C) { Write(std::string_view(&C, 1)); }
   // Text as a JSON string, quotes included; invalid UTF-8 becomes "?".
   void WriteJsonString(std::string_view Text);
+  // Lines as a JSON array of strings.
+  void WriteJsonStrings(const std::vector<std::string>& Lines);
   // Ends a result: what is buffered goes out, so that a reader sees each result whole.
   void Flush();
 

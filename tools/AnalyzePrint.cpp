@@ -6,16 +6,6 @@ namespace Quorvel {
 
 namespace {
 
-void WriteLines(TOutput& Out, const std::vector<std::string>& Lines) {
-  Out.Write('[');
-  for (std::size_t I = 0; I < Lines.size(); ++I) {
-    if (I)
-      Out.Write(',');
-    Out.WriteJsonString(Lines[I]);
-  }
-  Out.Write(']');
-}
-
 std::string OutlineLine(const TOutlineLine& Line) {
   return std::string(static_cast<std::size_t>(Line.Depth), '\t') + Line.Text;
 }
@@ -38,7 +28,7 @@ void PrintJson(TOutput& Out, const TResult& Result) {
       Out.WriteJsonString(OutlineLine(Nodes[I]));
     }
     Out.Write("],\"report\":");
-    WriteLines(Out, Result.Report.Lines);
+    Out.WriteJsonStrings(Result.Report.Lines);
   } else {
     Out.Write("null,\"report\":null");
   }

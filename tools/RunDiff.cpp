@@ -123,16 +123,6 @@ std::optional<TChange> Compare(const std::string& Url, const TJson* Old, const T
   return Change;
 }
 
-void WriteStrings(TOutput& Out, const std::vector<std::string>& Lines) {
-  Out.Write('[');
-  for (std::size_t I = 0; I < Lines.size(); ++I) {
-    if (I)
-      Out.Write(',');
-    Out.WriteJsonString(Lines[I]);
-  }
-  Out.Write(']');
-}
-
 void PrintJson(TOutput& Out, const TChange& C) {
   Out.Write("{\"url\":");
   Out.WriteJsonString(C.Url);
@@ -151,14 +141,14 @@ void PrintJson(TOutput& Out, const TChange& C) {
   }
   for (const auto& [Name, Lines] : C.Sections) {
     Out.Write(std::string(",\"") + Name + "\":{\"added\":");
-    WriteStrings(Out, Lines.Added);
+    Out.WriteJsonStrings(Lines.Added);
     Out.Write(",\"removed\":");
-    WriteStrings(Out, Lines.Removed);
+    Out.WriteJsonStrings(Lines.Removed);
     Out.Write('}');
   }
   if (!C.Outline.empty()) {
     Out.Write(",\"outline\":");
-    WriteStrings(Out, C.Outline);
+    Out.WriteJsonStrings(C.Outline);
   }
   Out.Write("}\n");
 }

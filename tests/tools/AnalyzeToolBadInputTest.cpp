@@ -33,14 +33,6 @@ std::string Http(const std::string& Status, const std::vector<std::string>& Head
   return Response + "Content-Length: " + std::to_string(Body.size()) + "\r\n\r\n" + Body;
 }
 
-std::vector<std::string> Lines(const std::string& Text) {
-  std::vector<std::string> Out;
-  std::istringstream Stream(Text);
-  for (std::string Line; std::getline(Stream, Line);)
-    Out.push_back(Line);
-  return Out;
-}
-
 class AnalyzeToolBadInputTest : public testing::Test {
 protected:
   void SetUp() override {

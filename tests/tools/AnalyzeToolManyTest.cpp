@@ -18,14 +18,6 @@ using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::StartsWith;
 
-std::vector<std::string> Lines(const std::string& Text) {
-  std::vector<std::string> Out;
-  std::istringstream Stream(Text);
-  for (std::string Line; std::getline(Stream, Line);)
-    Out.push_back(Line);
-  return Out;
-}
-
 std::string Page(const std::string& Title) {
   return "<!DOCTYPE html><title>" + Title + "</title><h1>" + Title + "</h1><a href='/x'>x</a>";
 }

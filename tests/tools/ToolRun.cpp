@@ -68,6 +68,14 @@ std::string Normalized(std::string Out, const std::string& Base) {
   return Out;
 }
 
+std::vector<std::string> Lines(const std::string& Text) {
+  std::vector<std::string> Out;
+  std::istringstream Stream(Text);
+  for (std::string Line; std::getline(Stream, Line);)
+    Out.push_back(Line);
+  return Out;
+}
+
 bool OnlyOwnMessages(const std::string& Err) {
   std::istringstream Lines(Err);
   for (std::string Line; std::getline(Lines, Line);)

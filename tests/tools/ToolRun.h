@@ -21,6 +21,9 @@ TRun RunToolInShell(const std::string& Script, std::vector<std::string> Args);
 // folder the pages came from and the modification time WebKit reports (the current time).
 std::string Normalized(std::string Out, const std::string& Base);
 
+// The lines of Text, without their line ends.
+std::vector<std::string> Lines(const std::string& Text);
+
 // Every line of standard error is one of the tool's own messages.
 bool OnlyOwnMessages(const std::string& Err);
 
