@@ -214,7 +214,7 @@ std::string TFileLinks::LinkTo(const std::string& Path) {
     FFolder = Folder;
     g_free(Folder);
   }
-  const std::string Link = Glib::build_filename(
+  std::string Link = Glib::build_filename(
       FFolder, std::to_string(FLinks.size()) + "-" + MakeValidUtf8(Glib::path_get_basename(Path)));
   if (symlink(Path.c_str(), Link.c_str()) != 0)
     throw EOleError(E_FAIL, "ファイルを開けません: " + MakeValidUtf8(Path));

@@ -68,7 +68,8 @@ private:
         Blank();
         std::string Name = String();
         Expect(':');
-        Value.Members.emplace_back(std::move(Name), Parse(Depth + 1));
+        Value.Names.push_back(std::move(Name));
+        Value.Items.push_back(Parse(Depth + 1));
       } while (Take(','));
       Expect('}');
     } else if (C == '[') {
@@ -178,14 +179,18 @@ private:
 
 const TJson& TJson::operator[](std::string_view Name) const {
   static const TJson None;
-  for (const auto& [Key, Value] : Members)
-    if (Key == Name)
-      return Value;
+  if (Kind != TKind::Object)
+    return None;
+  for (std::size_t I = 0; I < Names.size(); ++I)
+    if (Names[I] == Name)
+      return Items[I];
   return None;
 }
 
 std::vector<std::string> TJson::Strings() const {
   std::vector<std::string> Out;
+  if (Kind != TKind::Array)
+    return Out;
   for (const TJson& Item : Items)
     if (Item.Kind == TKind::String)
       Out.push_back(Item.Text);

@@ -2,7 +2,6 @@
 
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 namespace Quorvel {
@@ -13,8 +12,9 @@ struct TJson {
   TKind Kind = TKind::Null;
   // The text of a string, number or boolean.
   std::string Text;
+  // The items of an array; of an object, its member values, named by Names.
   std::vector<TJson> Items;
-  std::vector<std::pair<std::string, TJson>> Members;
+  std::vector<std::string> Names;
 
   // The member Name of an object; null when there is none.
   const TJson& operator[](std::string_view Name) const;
