@@ -91,6 +91,8 @@ private:
   GCancellable* FCancel;
   std::vector<gulong> FHandlers;
   bool FScriptDone = false, FDataDone = false;
+  // Which reading an answer belongs to: one that comes after a new load began is dropped.
+  int FReading = 0;
   TScriptAnswer FAnswer;
   std::string FScriptError;
   friend class TPageRun;
@@ -206,6 +208,13 @@ void TPageRun::TState::Stop() {
 }
 
 void TPageRun::TState::LoadChanged(WebKitLoadEvent Event) {
+  // A page that goes on to another address by script only after its load ended: that
+  // load is this target's too.
+  if (Event == WEBKIT_LOAD_STARTED && FPhase >= TPhase::Settling && FPhase <= TPhase::Reading) {
+    FPhase = TPhase::Loading;
+    ++FReading;
+    After(FTimes.Timeout, [](TState& S) { S.LoadTimedOut(); });
+  }
   if (FPhase != TPhase::Loading)
     return;
   if (Event == WEBKIT_LOAD_STARTED) {
@@ -326,6 +335,9 @@ void TPageRun::TState::WaitMore() {
 
 void TPageRun::TState::Read() {
   FPhase = TPhase::Reading;
+  FScriptDone = FDataDone = false;
+  FScriptError.clear();
+  FAnswer = {};
   if (webkit_web_view_get_uri(FView) == nullptr)
     return Finish();
   const std::string Script = SnapshotScript(TSnapshotMode::Json);
@@ -336,7 +348,9 @@ void TPageRun::TState::Read() {
         GError* Error = nullptr;
         JSCValue* Value =
             webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(Source), Result, &Error);
-        const auto S = Callback->State.lock();
+        auto S = Callback->State.lock();
+        if (S && Callback->Body != S->FReading)
+          S = nullptr;
         if (S && Value) {
           S->FAnswer.Buffer.reset(jsc_value_to_string(Value));
           S->FAnswer.Length = S->FAnswer.Buffer ? std::strlen(S->FAnswer.Buffer.get()) : 0;
@@ -353,7 +367,7 @@ void TPageRun::TState::Read() {
           Application().Guard([&] { S->Answered(); });
         }
       },
-      new TCallback<int>{weak_from_this(), 0});
+      new TCallback<int>{weak_from_this(), FReading});
   WebKitWebResource* Resource = webkit_web_view_get_main_resource(FView);
   if (Resource == nullptr) {
     FAnswer.FileSizeError = "ページのデータがありません";
@@ -368,7 +382,9 @@ void TPageRun::TState::Read() {
           guchar* Bytes = webkit_web_resource_get_data_finish(WEBKIT_WEB_RESOURCE(Source), Result,
                                                               &Length, &Error);
           g_free(Bytes);
-          const auto S = Callback->State.lock();
+          auto S = Callback->State.lock();
+          if (S && Callback->Body != S->FReading)
+            S = nullptr;
           if (S && Bytes)
             S->FAnswer.FileSize = Length;
           else if (S)
@@ -379,7 +395,7 @@ void TPageRun::TState::Read() {
             Application().Guard([&] { S->Answered(); });
           }
         },
-        new TCallback<int>{weak_from_this(), 0});
+        new TCallback<int>{weak_from_this(), FReading});
   }
   After(FTimes.Timeout, [](TState& S) { S.Fail(NoAnswerText(S.FTimes.Timeout), false); });
 }
