@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Quorvel {
@@ -41,11 +42,25 @@ void ApplyLocaleLanguages(WebKitWebContext* Context) {
   webkit_web_context_set_preferred_languages(Context, Names.data());
 }
 
+// Only the program and the built-in pages reach the scheme: a request made while the view
+// shows a page of another scheme (its fetch, frame or image) is refused.
+bool AskedByOwnPage(WebKitURISchemeRequest* Request) {
+  WebKitWebView* View = webkit_uri_scheme_request_get_web_view(Request);
+  const gchar* Shown = View != nullptr ? webkit_web_view_get_uri(View) : nullptr;
+  return Shown == nullptr || *Shown == '\0' ||
+         std::string_view(Shown).starts_with(std::string(BuiltInScheme) + ":");
+}
+
 void ServeBuiltInPage(WebKitURISchemeRequest* Request, gpointer) {
   const gchar* Uri = webkit_uri_scheme_request_get_uri(Request);
-  const std::optional<std::string> Page = BuiltInPage(Uri != nullptr ? Uri : "");
+  const bool Allowed = AskedByOwnPage(Request);
+  const std::optional<std::string> Page =
+      Allowed ? BuiltInPage(Uri != nullptr ? Uri : "") : std::nullopt;
   if (!Page) {
-    GError* Error = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "%s", "ページが見つかりません");
+    GError* Error =
+        Allowed ? g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "%s", "ページが見つかりません")
+                : g_error_new(G_IO_ERROR, G_IO_ERROR_PERMISSION_DENIED, "%s",
+                              "このページからは開けません");
     webkit_uri_scheme_request_finish_error(Request, Error);
     g_error_free(Error);
     return;
@@ -66,8 +81,9 @@ WebKitWebContext* SetUpContext() {
   webkit_web_context_set_sandbox_enabled(Context, TRUE);
   webkit_web_context_register_uri_scheme(Context, BuiltInScheme, &ServeBuiltInPage, nullptr,
                                          nullptr);
-  webkit_security_manager_register_uri_scheme_as_local(
-      webkit_web_context_get_security_manager(Context), BuiltInScheme);
+  WebKitSecurityManager* Security = webkit_web_context_get_security_manager(Context);
+  webkit_security_manager_register_uri_scheme_as_local(Security, BuiltInScheme);
+  webkit_security_manager_register_uri_scheme_as_display_isolated(Security, BuiltInScheme);
   ApplyLocaleLanguages(Context);
   return Context;
 }

@@ -148,15 +148,22 @@ TScriptAnswer RunSnapshotScript(WebKitWebView* View, const std::string& Script,
     throw EOleError(E_FAIL, "ページを表示していたプロセスが終了したため、文書を読み取れません"
                             "でした");
   if (!State->ScriptDone || !State->DataDone)
-    throw EOleError(E_TIMEOUT, "ページが " + Seconds(Timeout) +
-                                   " 秒以内に応答しないため、文書を読み取れませんでした");
-  if (State->ScriptError.find("Cannot execute JavaScript") != std::string::npos)
+    throw EOleError(E_TIMEOUT, NoAnswerText(Timeout));
+  CheckScriptError(State->ScriptError);
+  return std::move(State->Answer);
+}
+
+std::string NoAnswerText(std::chrono::milliseconds Timeout) {
+  return "ページが " + Seconds(Timeout) + " 秒以内に応答しないため、文書を読み取れませんでした";
+}
+
+void CheckScriptError(const std::string& ScriptError) {
+  if (ScriptError.find("Cannot execute JavaScript") != std::string::npos)
     throw EOleError(E_ACCESSDENIED, "このページではスクリプトを実行できないため、文書を読み取れ"
                                     "ませんでした: " +
-                                        State->ScriptError);
-  if (!State->ScriptError.empty())
-    throw EOleError(E_FAIL, "文書を読み取るスクリプトが失敗しました: " + State->ScriptError);
-  return std::move(State->Answer);
+                                        ScriptError);
+  if (!ScriptError.empty())
+    throw EOleError(E_FAIL, "文書を読み取るスクリプトが失敗しました: " + ScriptError);
 }
 
 } // namespace Quorvel

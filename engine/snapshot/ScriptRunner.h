@@ -35,4 +35,9 @@ struct TScriptAnswer {
 TScriptAnswer RunSnapshotScript(WebKitWebView* View, const std::string& Script,
                                 std::chrono::milliseconds Timeout, bool WithFileSize);
 
+// The failures of the snapshot script, for callers that wait for its answer themselves:
+// the text for no answer within Timeout, and the error for what the engine reported.
+std::string NoAnswerText(std::chrono::milliseconds Timeout);
+void CheckScriptError(const std::string& ScriptError);
+
 } // namespace Quorvel

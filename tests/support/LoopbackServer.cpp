@@ -59,6 +59,7 @@ TLoopbackServer::~TLoopbackServer() {
     std::lock_guard Guard(FLock);
     FStopping = true;
   }
+  FStopped.notify_all();
   ::shutdown(FListener, SHUT_RDWR);
   ::close(FListener);
   FAcceptor.join();
@@ -79,6 +80,23 @@ void TLoopbackServer::Route(const std::string& Path, std::string Body, std::stri
                             std::vector<std::string> Headers, int DelayMs) {
   std::lock_guard Guard(FLock);
   FRoutes[Path] = TRoute{std::move(Body), std::move(ContentType), std::move(Headers), DelayMs};
+}
+
+void TLoopbackServer::RouteRaw(const std::string& Path, std::string Response, int DelayMs) {
+  std::lock_guard Guard(FLock);
+  FRoutes[Path] = TRoute{std::move(Response), {}, {}, DelayMs, true};
+}
+
+bool TLoopbackServer::Delay(int DelayMs) {
+  std::unique_lock Guard(FLock);
+  return !FStopped.wait_for(Guard, std::chrono::milliseconds(DelayMs),
+                            [this] { return FStopping; });
+}
+
+void TLoopbackServer::Reset(int Socket) {
+  const linger Abort{1, 0};
+  ::setsockopt(Socket, SOL_SOCKET, SO_LINGER, &Abort, sizeof Abort);
+  Close(Socket);
 }
 
 std::vector<std::string> TLoopbackServer::Requests() const {
@@ -143,8 +161,15 @@ void TLoopbackServer::Answer(int Socket) {
       Found = true;
     }
   }
-  if (Route.DelayMs > 0)
-    std::this_thread::sleep_for(std::chrono::milliseconds(Route.DelayMs));
+  if (Route.DelayMs > 0 && !Delay(Route.DelayMs))
+    return Close(Socket);
+  if (Route.Raw && Route.Body.empty())
+    return Reset(Socket);
+  if (Route.Raw) {
+    SendAll(Socket, Route.Body);
+    ::shutdown(Socket, SHUT_WR);
+    return Close(Socket);
+  }
   std::string Response = Found ? "HTTP/1.0 200 OK\r\n" : "HTTP/1.0 404 Not Found\r\n";
   if (!Found)
     Route = TRoute{"not found", "text/plain", {}, 0};

@@ -2,6 +2,7 @@
 
 #include "tests/support/Fixtures.h"
 
+#include <condition_variable>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -28,6 +29,9 @@ public:
   // before the answer.
   void Route(const std::string& Path, std::string Body, std::string ContentType = "text/html",
              std::vector<std::string> Headers = {}, int DelayMs = 0);
+  // Answers Path with Response as it stands (status line, headers and body) after DelayMs;
+  // an empty Response resets the connection. The shutdown ends the delay.
+  void RouteRaw(const std::string& Path, std::string Response, int DelayMs = 0);
   // The request paths seen so far, in order.
   std::vector<std::string> Requests() const;
   // The request lines and header lines of the requests seen so far, in the same order.
@@ -38,7 +42,11 @@ private:
     std::string Body, ContentType;
     std::vector<std::string> Headers;
     int DelayMs = 0;
+    bool Raw = false;
   };
+  // Waits DelayMs, or less when the server is stopping; false when it is.
+  bool Delay(int DelayMs);
+  void Reset(int Socket);
   void Accept();
   void Answer(int Socket);
   void Close(int Socket);
@@ -48,6 +56,7 @@ private:
   int FPort = 0;
   bool FStopping = false;
   mutable std::mutex FLock;
+  std::condition_variable FStopped;
   std::map<std::string, TRoute> FRoutes;
   std::vector<std::string> FRequests;
   std::vector<std::string> FHeads;

@@ -2,67 +2,15 @@
 #include "tests/support/Fixtures.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/ReadFile.h"
+#include "tests/tools/ToolRun.h"
 
-#include <glib.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#include <string_view>
 
 namespace {
 
 using namespace QuorvelTest;
 using testing::HasSubstr;
-
-struct TRun {
-  std::string Out, Err;
-  int Status = -1;
-};
-
-TRun RunTool(std::vector<std::string> Args) {
-  Args.insert(Args.begin(), QUORVEL_ANALYZE);
-  std::vector<char*> Argv;
-  for (std::string& Arg : Args)
-    Argv.push_back(Arg.data());
-  Argv.push_back(nullptr);
-  gchar *Out = nullptr, *Err = nullptr;
-  gint Wait = 0;
-  GError* Error = nullptr;
-  TRun Run;
-  if (g_spawn_sync(nullptr, Argv.data(), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, &Out, &Err,
-                   &Wait, &Error)) {
-    Run.Out = Out ? Out : "";
-    Run.Err = Err ? Err : "";
-    Run.Status = WIFEXITED(Wait) ? WEXITSTATUS(Wait) : -1;
-  } else {
-    ADD_FAILURE() << Error->message;
-    g_clear_error(&Error);
-  }
-  g_free(Out);
-  g_free(Err);
-  return Run;
-}
-
-bool IsModificationTime(std::string_view Text) {
-  constexpr std::string_view Shape = "00/00/0000 00:00:00";
-  for (std::size_t I = 0; I < Shape.size(); ++I)
-    if (I >= Text.size() ||
-        (Shape[I] == '0' ? !(Text[I] >= '0' && Text[I] <= '9') : Text[I] != Shape[I]))
-      return false;
-  return true;
-}
-
-// The output with the parts that differ between machines and runs made constant: the
-// folder the pages came from and the modification time WebKit reports (the current time).
-std::string Normalized(std::string Out, const std::string& Base) {
-  for (std::size_t At; (At = Out.find(Base)) != std::string::npos;)
-    Out.replace(At, Base.size(), "@BASE@");
-  const std::string Label = "LastModified:";
-  for (std::size_t At = Out.find(Label); At != std::string::npos; At = Out.find(Label, At + 1))
-    if (IsModificationTime(std::string_view(Out).substr(At + Label.size())))
-      Out.replace(At + Label.size(), 19, "@NOW@");
-  return Out;
-}
 
 class AnalyzeToolTest : public testing::TestWithParam<std::pair<std::string, int>> {
 protected:
