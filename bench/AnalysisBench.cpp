@@ -74,8 +74,8 @@ public:
     FBox.pack_start(FMemo1);
     FWindow.add(FBox);
     FWindow.show_all();
-    for (Gtk::Widget* View : {static_cast<Gtk::Widget*>(&FTreeView1.View()),
-                              static_cast<Gtk::Widget*>(&FMemo1.View())})
+    for (Gtk::Widget* View :
+         {static_cast<Gtk::Widget*>(&FTreeView1.View()), static_cast<Gtk::Widget*>(&FMemo1.View())})
       View->signal_draw().connect(
           [this](const Cairo::RefPtr<Cairo::Context>&) {
             ++FDraws;

@@ -258,9 +258,7 @@ int BareStartup(int N) {
     webkit_web_view_load_uri(View, HomePageUrl);
     const bool Shown =
         RunUntil(
-            [View] {
-              return !webkit_web_view_is_loading(View) && webkit_web_view_get_title(View);
-            },
+            [View] { return !webkit_web_view_is_loading(View) && webkit_web_view_get_title(View); },
             60) &&
         WaitDrawn(*Wrapped, 10);
     if (!Shown)
@@ -327,9 +325,8 @@ void StartupFigures(const std::string& Self) {
       }
     for (const std::string Mode : {"--bare-startup", "--quorvel-startup"})
       std::printf("  %2d tab(s) %-7s: %s s | distinct pages %s MiB | PSS %s MiB\n", Tabs,
-                  Mode == "--bare-startup" ? "bare" : "Quorvel",
-                  Show(Time[Mode], "%.3f").c_str(), Show(Distinct[Mode], "%.0f").c_str(),
-                  Show(Pss[Mode], "%.0f").c_str());
+                  Mode == "--bare-startup" ? "bare" : "Quorvel", Show(Time[Mode], "%.3f").c_str(),
+                  Show(Distinct[Mode], "%.0f").c_str(), Show(Pss[Mode], "%.0f").c_str());
     const auto Ratio = [&](std::map<std::string, std::vector<double>>& Figure) {
       return Spread(Figure["--quorvel-startup"]).Median / Spread(Figure["--bare-startup"]).Median;
     };
@@ -435,8 +432,7 @@ void PrintAnalysisRuns(const std::vector<TAnalysisRun>& Runs) {
   std::printf("  command returned %s s | tree drawn %s s | report drawn %s s | loop quiet %s s\n"
               "  longest main-loop stall from the command on %s s\n",
               Show(Returned, "%.3f").c_str(), Show(Tree, "%.3f").c_str(),
-              Show(Memo, "%.3f").c_str(), Show(Quiet, "%.3f").c_str(),
-              Show(Stall, "%.3f").c_str());
+              Show(Memo, "%.3f").c_str(), Show(Quiet, "%.3f").c_str(), Show(Stall, "%.3f").c_str());
 }
 
 // Child: analyses of a 100,000-element page.
