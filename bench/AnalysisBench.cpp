@@ -1,8 +1,8 @@
 // The cost of the page analysis on generated pages of several shapes: the engine's bare walk,
 // the in-page read of the members the analysis needs, the snapshot as the engine hands it
 // out, the whole analysis into an outline and a list of lines, and the window's path, the
-// same analysis into a tree view and a memo until both have drawn. Each figure is the median
-// of the runs with their minimum and maximum. Run under a display:
+// same analysis filling a tree view and a memo (their drawing is window_bench's). Each figure is
+// the median of the runs with their minimum and maximum. Run under a display:
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/analysis_bench [shape|size ...]
 #include "analysis/AnalyzeCommand.h"
 #include "bench/BareWalkSource.h"
@@ -19,8 +19,6 @@
 #include "platform/TreeView.h"
 
 #include <glib.h>
-#include <glibmm/main.h>
-#include <gtkmm/box.h>
 #include <gtkmm/main.h>
 #include <gtkmm/offscreenwindow.h>
 
@@ -67,21 +65,8 @@ class TBench {
 public:
   TBench() : FEngine(WebKitEngine::Create()) {
     FEngine->Window().set_size_request(1024, 768);
-    FTreeView1.set_size_request(400, 300);
-    FMemo1.set_size_request(400, 300);
-    FBox.pack_start(FEngine->Window());
-    FBox.pack_start(FTreeView1);
-    FBox.pack_start(FMemo1);
-    FWindow.add(FBox);
+    FWindow.add(FEngine->Window());
     FWindow.show_all();
-    for (Gtk::Widget* View :
-         {static_cast<Gtk::Widget*>(&FTreeView1.View()), static_cast<Gtk::Widget*>(&FMemo1.View())})
-      View->signal_draw().connect(
-          [this](const Cairo::RefPtr<Cairo::Context>&) {
-            ++FDraws;
-            return false;
-          },
-          false);
     FDir = std::filesystem::temp_directory_path() / "quorvel-bench";
     std::filesystem::create_directories(FDir);
   }
@@ -125,35 +110,20 @@ public:
     return 0;
   }
 
-  // The window's analysis into its widgets, until both have drawn it. Clears them first
-  // (outside the time) so that every run changes what they show.
+  // The window's analysis into its widgets, as the command fills them. They are never shown,
+  // so that no phase pays for laying out what another wrote.
   std::size_t RunWindowPath() {
-    FTreeView1.LoadFromOutline({});
-    FMemo1.Lines().Clear();
-    Settle();
-    const int Before = FDraws;
     FMemo1.Lines().BeginUpdate();
     RunAnalysis(TakeDocumentSnapshot(FEngine->View(), Bound), FTreeView1, FMemo1.Lines());
     FMemo1.Lines().EndUpdate();
-    FTreeView1.queue_draw();
-    FMemo1.queue_draw();
-    while (FDraws < Before + 2)
-      Glib::MainContext::get_default()->iteration(true);
     return static_cast<std::size_t>(FTreeView1.Count());
   }
 
 private:
-  static void Settle() {
-    while (Glib::MainContext::get_default()->pending())
-      Glib::MainContext::get_default()->iteration(false);
-  }
-
   std::shared_ptr<WebKitEngine> FEngine;
   Gtk::OffscreenWindow FWindow;
-  Gtk::Box FBox;
   TTreeView FTreeView1;
   TMemo FMemo1;
-  int FDraws = 0;
   std::filesystem::path FDir;
 };
 

@@ -29,6 +29,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <sstream>
@@ -343,7 +344,10 @@ std::string WritePage(const std::string& Html) {
 
 // The timings of one analysis command, from the moment it is given.
 struct TAnalysisRun {
-  double Returned = 0, TreeDrawn = 0, MemoDrawn = 0, Quiet = 0, LongestStall = 0;
+  double Returned = 0, TreeDrawn = 0, MemoDrawn = 0, Quiet = 0;
+  // The longest stall while the command ran, and after it returned (the widgets' display).
+  double StallDuring = 0, StallAfter = 0;
+  std::string Failure;
 };
 
 // Runs the loop until it has nothing left above the lowest priority.
@@ -362,8 +366,10 @@ void RunUntilQuiet() {
 
 // One analysis of the active tab. A tick every 10 ms at the priority of input shows how long
 // the window could not answer: the longest time between two ticks, or between the command
-// and the first tick, until the loop is quiet after both widgets drew.
-TAnalysisRun AnalyzeOnce(TForm1& Form) {
+// and the first tick, until the loop is quiet after both widgets drew. The command is called
+// as the action calls it; its error, which the action would show, is kept.
+TAnalysisRun AnalyzeOnce(TForm1& Form,
+                         const std::function<void(const TAnalysisRun&)>& Returned = {}) {
   Clock::time_point TreeDrawn, MemoDrawn;
   bool Armed = false;
   std::vector<sigc::connection> Watches;
@@ -379,29 +385,42 @@ TAnalysisRun AnalyzeOnce(TForm1& Form) {
   MarkFirstDraw(Form.TreeView1.View(), TreeDrawn);
   MarkFirstDraw(Form.Memo1.View(), MemoDrawn);
   TAnalysisRun Run;
+  double* Stall = &Run.StallDuring;
   const auto Start = Clock::now();
   auto LastTick = Start;
+  const auto Tick = [&] {
+    const auto Now = Clock::now();
+    *Stall = std::max(*Stall, Seconds(LastTick, Now));
+    LastTick = Now;
+  };
   auto Ticker = Glib::signal_timeout().connect(
       [&] {
-        const auto Now = Clock::now();
-        Run.LongestStall = std::max(Run.LongestStall, Seconds(LastTick, Now));
-        LastTick = Now;
+        Tick();
         return true;
       },
       10);
   Armed = true;
-  Form.A_AnalyzeExecute(nullptr);
+  try {
+    Form.A_AnalyzeExecute(nullptr);
+  } catch (const std::exception& E) {
+    Run.Failure = E.what();
+  }
+  Tick();
+  Stall = &Run.StallAfter;
   Run.Returned = Seconds(Start, Clock::now());
-  RunUntil([&] { return TreeDrawn != Clock::time_point() && MemoDrawn != Clock::time_point(); },
-           120);
+  if (Returned)
+    Returned(Run);
+  if (Run.Failure.empty())
+    RunUntil([&] { return TreeDrawn != Clock::time_point() && MemoDrawn != Clock::time_point(); },
+             120);
   RunUntilQuiet();
   Run.Quiet = Seconds(Start, Clock::now());
-  Run.LongestStall = std::max(Run.LongestStall, Seconds(LastTick, Clock::now()));
+  Tick();
   Ticker.disconnect();
   for (auto& Watch : Watches)
     Watch.disconnect();
-  Run.TreeDrawn = Seconds(Start, TreeDrawn);
-  Run.MemoDrawn = Seconds(Start, MemoDrawn);
+  Run.TreeDrawn = TreeDrawn == Clock::time_point() ? -1 : Seconds(Start, TreeDrawn);
+  Run.MemoDrawn = MemoDrawn == Clock::time_point() ? -1 : Seconds(Start, MemoDrawn);
   return Run;
 }
 
@@ -421,18 +440,25 @@ bool OpenPage(TForm1& Form, const std::string& Html, std::string& Path) {
 }
 
 void PrintAnalysisRuns(const std::vector<TAnalysisRun>& Runs) {
-  std::vector<double> Returned, Tree, Memo, Quiet, Stall;
+  std::vector<double> Returned, Tree, Memo, Quiet, During, After;
   for (const TAnalysisRun& R : Runs) {
     Returned.push_back(R.Returned);
+    Quiet.push_back(R.Quiet);
+    During.push_back(R.StallDuring);
+    After.push_back(R.StallAfter);
+    if (!R.Failure.empty()) {
+      std::printf("  failed: %s\n", R.Failure.c_str());
+      continue;
+    }
     Tree.push_back(R.TreeDrawn);
     Memo.push_back(R.MemoDrawn);
-    Quiet.push_back(R.Quiet);
-    Stall.push_back(R.LongestStall);
   }
   std::printf("  command returned %s s | tree drawn %s s | report drawn %s s | loop quiet %s s\n"
-              "  longest main-loop stall from the command on %s s\n",
+              "  longest main-loop stall from the command on: while it ran %s s, after it "
+              "returned %s s\n",
               Show(Returned, "%.3f").c_str(), Show(Tree, "%.3f").c_str(),
-              Show(Memo, "%.3f").c_str(), Show(Quiet, "%.3f").c_str(), Show(Stall, "%.3f").c_str());
+              Show(Memo, "%.3f").c_str(), Show(Quiet, "%.3f").c_str(), Show(During, "%.3f").c_str(),
+              Show(After, "%.3f").c_str());
 }
 
 // Child: analyses of a 100,000-element page.
@@ -463,8 +489,22 @@ int LargeTextFigures() {
   std::vector<TAnalysisRun> Runs;
   std::vector<double> Distinct, Pss;
   const TMemory Before = TreeMemory(getpid());
+  std::printf("analysis of a page with 50 MB of text: memory before %.0f MiB distinct pages, %.0f "
+              "MiB PSS\n",
+              Before.Distinct, Before.Pss);
+  // Each run says at once how the command went, as the display afterwards may keep the window
+  // busy for longer than the benchmark waits.
+  const auto Tell = [&](const TAnalysisRun& Run) {
+    const TMemory Now = TreeMemory(getpid());
+    std::printf("  run: command returned %.3f s, longest stall while it ran %.3f s, memory then "
+                "%.0f MiB distinct pages, %.0f MiB PSS%s%s\n",
+                Run.Returned, Run.StallDuring, Now.Distinct, Now.Pss,
+                Run.Failure.empty() ? "" : ", failed: ", Run.Failure.c_str());
+    std::fflush(stdout);
+  };
+  alarm(600);
   for (int I = 0; I < Samples; ++I) {
-    Runs.push_back(AnalyzeOnce(Form));
+    Runs.push_back(AnalyzeOnce(Form, Tell));
     RunFor(3);
     const TMemory After = TreeMemory(getpid());
     Distinct.push_back(After.Distinct);
@@ -473,10 +513,8 @@ int LargeTextFigures() {
   std::printf("analysis of a page with 50 MB of text (%d report lines), median (min-max) of %d\n",
               Form.Memo1.Lines().Count(), Samples);
   PrintAnalysisRuns(Runs);
-  std::printf("  memory before the first analysis: distinct pages %.0f MiB, PSS %.0f MiB; 3 s "
-              "after each: distinct pages %s MiB, PSS %s MiB\n",
-              Before.Distinct, Before.Pss, Show(Distinct, "%.0f").c_str(),
-              Show(Pss, "%.0f").c_str());
+  std::printf("  memory 3 s after each: distinct pages %s MiB, PSS %s MiB\n",
+              Show(Distinct, "%.0f").c_str(), Show(Pss, "%.0f").c_str());
   std::remove(Path.c_str());
   return 0;
 }
