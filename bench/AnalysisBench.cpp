@@ -207,7 +207,11 @@ int main(int argc, char** argv) {
   for (const TPageShape& Shape : PageShapes())
     if (Chosen(Shape.Name))
       for (const int N : Sizes)
-        Figures[{Shape.Name, N}] = Measure(Bench, Shape, N);
+        try {
+          Figures[{Shape.Name, N}] = Measure(Bench, Shape, N);
+        } catch (const std::exception& E) {
+          std::printf("%-7s %7d elements: no figures, %s\n", Shape.Name, N, E.what());
+        }
   PrintGoals(Figures);
   return 0;
 }
