@@ -37,8 +37,8 @@ private:
 // keeps the window answering. The widgets then take the results in the order of the steps:
 // a failing body text read changes nothing, a failing tree build leaves both widgets as they
 // were, and a failing report shows the new tree and the lines written up to its failure.
-void RunAnalysis(const DispatchPtr& Document, TCustomTreeView& TreeView1, TStrings& Memo1Lines,
-                 TTagPlaces* Places) {
+bool RunAnalysis(const DispatchPtr& Document, TCustomTreeView& TreeView1, TStrings& Memo1Lines,
+                 TTagPlaces* Places, const std::function<bool()>& Wanted) {
   TTreeResult Tree;
   TStringList Report;
   bool BodyTextRead = false;
@@ -50,6 +50,8 @@ void RunAnalysis(const DispatchPtr& Document, TCustomTreeView& TreeView1, TStrin
         WritePageReport(Document, CleanBodyText, Report);
       },
   });
+  if (Wanted && !Wanted())
+    return false;
   const std::exception_ptr& TreeFailure = Failures[0];
   const std::exception_ptr& ReportFailure = Failures[1];
   if (ReportFailure && !BodyTextRead)
@@ -62,6 +64,7 @@ void RunAnalysis(const DispatchPtr& Document, TCustomTreeView& TreeView1, TStrin
     Memo1Lines.Add(std::move(Line));
   if (ReportFailure)
     std::rethrow_exception(ReportFailure);
+  return true;
 }
 
 } // namespace Quorvel
