@@ -2,14 +2,69 @@
 
 #include "analysis/PageReport.h"
 #include "analysis/TagTree.h"
+#include "platform/RunAside.h"
 
 namespace Quorvel {
 
-void RunAnalysis(const DispatchPtr& Document, TCustomTreeView& TreeView1, TStrings& Memo1Lines,
-                 TTagPlaces* Places) {
-  const std::u16string CleanBodyText = GetCleanBodyText(Document);
-  BuildTagTree(Document, TreeView1, Places);
-  WritePageReport(Document, CleanBodyText, Memo1Lines);
+namespace {
+
+// Keeps what the tree build would show, to be shown by the real tree afterwards.
+class TTreeResult : public TCustomTreeView {
+public:
+  void FullExpand() override { FExpanded = true; }
+  // Shows the nodes in TreeView and the places in Places, in the order the build gives them.
+  void ShowIn(TCustomTreeView& TreeView, TTagPlaces* Places) {
+    TreeView.LoadFromOutline(std::move(FLines));
+    if (Places != nullptr)
+      *Places = std::move(FPlaces);
+    if (FExpanded)
+      TreeView.FullExpand();
+  }
+  TTagPlaces* PlacesOrNone(bool Wanted) { return Wanted ? &FPlaces : nullptr; }
+
+protected:
+  void SetNodes(std::vector<TOutlineLine> Lines) override { FLines = std::move(Lines); }
+
+private:
+  std::vector<TOutlineLine> FLines;
+  TTagPlaces FPlaces;
+  bool FExpanded = false;
+};
+
+} // namespace
+
+// The document is read aside, the tree and the report side by side, so that a large page
+// keeps the window answering. The widgets then take the results in the order of the steps:
+// a failing body text read changes nothing, a failing tree build leaves both widgets as they
+// were, and a failing report shows the new tree and the lines written up to its failure.
+bool RunAnalysis(const DispatchPtr& Document, TCustomTreeView& TreeView1, TStrings& Memo1Lines,
+                 TTagPlaces* Places, const std::function<bool()>& Wanted) {
+  TTreeResult Tree;
+  TStringList Report;
+  bool BodyTextRead = false;
+  const auto Failures = RunAside({
+      [&] { BuildTagTree(Document, Tree, Tree.PlacesOrNone(Places != nullptr)); },
+      [&] {
+        const std::u16string CleanBodyText = GetCleanBodyText(Document);
+        BodyTextRead = true;
+        WritePageReport(Document, CleanBodyText, Report);
+      },
+  });
+  if (Wanted && !Wanted())
+    return false;
+  const std::exception_ptr& TreeFailure = Failures[0];
+  const std::exception_ptr& ReportFailure = Failures[1];
+  if (ReportFailure && !BodyTextRead)
+    std::rethrow_exception(ReportFailure);
+  if (TreeFailure)
+    std::rethrow_exception(TreeFailure);
+  Tree.ShowIn(TreeView1, Places);
+  Memo1Lines.Clear();
+  for (std::string& Line : Report.Lines)
+    Memo1Lines.Add(std::move(Line));
+  if (ReportFailure)
+    std::rethrow_exception(ReportFailure);
+  return true;
 }
 
 } // namespace Quorvel

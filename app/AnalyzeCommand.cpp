@@ -1,6 +1,7 @@
 #include "app/Umain.h"
 
 #include "analysis/AnalyzeCommand.h"
+#include "platform/DestroyWatch.h"
 #include "platform/OleError.h"
 
 namespace Quorvel {
@@ -59,9 +60,15 @@ void TForm1::A_AnalyzeExecute(TObject*) {
   const DispatchPtr Document = ReadAnalysisDocument(*Browser);
   if (!Document)
     return;
+  // The analysis reads the document while other handlers run, too: the same rules hold.
+  const unsigned Serial = FAnalysisSerial;
+  const TDestroyWatch Watch(Browser);
+  const TCounted Waiting(FAnalysesWaiting);
   {
     TLinesUpdate Update(Memo1.Lines());
-    RunAnalysis(Document, TreeView1, Memo1.Lines(), &FTagPlaces);
+    if (!RunAnalysis(Document, TreeView1, Memo1.Lines(), &FTagPlaces,
+                     [&] { return !Watch.Gone() && Serial == FAnalysisSerial; }))
+      return;
   }
   RemoveOutline(Browser);
   ScrollBox1.SetWidth(400);

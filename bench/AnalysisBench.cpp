@@ -1,62 +1,64 @@
-// The cost of the page analysis on generated pages: the engine's bare walk, the in-page
-// read of the members the analysis needs, the snapshot as the engine hands it out, and the
-// whole analysis. Run under a display (xvfb-run -a).
+// The cost of the page analysis on generated pages of several shapes: the engine's bare walk,
+// the in-page read of the members the analysis needs, the snapshot as the engine hands it
+// out, the whole analysis into an outline and a list of lines, and the window's path, the
+// same analysis filling a tree view and a memo (their drawing is window_bench's). Each figure is
+// the median of the runs with their minimum and maximum. Run under a display:
+//   xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/analysis_bench [shape|size ...]
 #include "analysis/AnalyzeCommand.h"
 #include "bench/BareWalkSource.h"
+#include "bench/PageShapes.h"
 #include "engine/PageLoader.h"
 #include "engine/WebKitEngine.h"
 #include "engine/snapshot/DocumentSnapshot.h"
 #include "engine/snapshot/PageScript.h"
 #include "engine/snapshot/ScriptRunner.h"
 #include "platform/Application.h"
+#include "platform/Memo.h"
 #include "platform/StrUtils.h"
 #include "platform/TreeOutline.h"
+#include "platform/TreeView.h"
 
-#include <benchmark/benchmark.h>
 #include <glib.h>
 #include <gtkmm/main.h>
 #include <gtkmm/offscreenwindow.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
 #include <memory>
-#include <sstream>
+#include <string>
+#include <vector>
 
 namespace {
 
 using namespace Quorvel;
+using namespace Quorvel::Bench;
 using TClock = std::chrono::steady_clock;
 
 constexpr std::chrono::seconds Bound(120);
-const int Sizes[] = {1000, 10000, 100000, 300000};
+const std::vector<int> AllSizes = {1000, 10000, 100000, 300000};
 
-enum TPhase { BareWalk, InPageRead, Snapshot, WholeAnalysis };
-const char* const PhaseNames[] = {"BareWalk", "InPageRead", "Snapshot", "WholeAnalysis"};
+enum TPhase { BareWalk, InPageRead, Snapshot, WholeAnalysis, WindowPath, PhaseCount };
+const char* const PhaseNames[] = {"bare walk", "in-page read", "snapshot", "whole analysis",
+                                  "window path"};
 
-// A page of about Elements elements: sections of a heading, a paragraph with bold text and
-// a link, a list of links and an image, ten sections to a group, inside a few wrappers.
-std::string GeneratePage(int Elements) {
-  std::ostringstream Html;
-  Html << "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>生成ページ " << Elements
-       << "</title><meta name=\"description\" content=\"benchmark\"></head><body>"
-       << "<div id=\"page\" class=\"wrapper\"><main class=\"content\">";
-  int Made = 7;
-  for (int Section = 0; Made < Elements; ++Section) {
-    if (Section % 10 == 0)
-      Html << (Section ? "</div>" : "") << "<div class=\"group\" id=\"g" << Section << "\">",
-          ++Made;
-    Html << "<section class=\"item\" id=\"s" << Section << "\"><h1>見出し " << Section
-         << "</h1><p class=\"text\">本文の文章 " << Section << " <b>太字</b> と <a href=\"#s"
-         << Section << "\">リンク</a>。</p><ul class=\"list\"><li><a href=\"/p/" << Section
-         << "\" name=\"n" << Section << "\">項目</a></li><li>ふつうの項目</li></ul>"
-         << "<img alt=\"画像 " << Section << "\" width=\"1\" height=\"1\"></section>";
-    Made += 10;
-  }
-  Html << "</div></main></div></body></html>";
-  return Html.str();
+struct TSpread {
+  double Median = 0, Min = 0, Max = 0;
+};
+
+TSpread Spread(std::vector<double> Samples) {
+  std::sort(Samples.begin(), Samples.end());
+  const std::size_t N = Samples.size();
+  const double Median = N % 2 ? Samples[N / 2] : (Samples[N / 2 - 1] + Samples[N / 2]) / 2;
+  return {Median, Samples.front(), Samples.back()};
+}
+
+double SecondsSince(TClock::time_point Start) {
+  return std::chrono::duration<double>(TClock::now() - Start).count();
 }
 
 class TBench {
@@ -68,17 +70,20 @@ public:
     FDir = std::filesystem::temp_directory_path() / "quorvel-bench";
     std::filesystem::create_directories(FDir);
   }
-  ~TBench() { FWindow.remove(); }
+  ~TBench() {
+    FWindow.remove();
+    std::filesystem::remove_all(FDir);
+  }
+  TBench(const TBench&) = delete;
+  TBench& operator=(const TBench&) = delete;
 
-  void Show(int Elements) {
-    if (Elements == FShown)
-      return;
-    const auto File = FDir / ("page-" + std::to_string(Elements) + ".html");
-    std::ofstream(File) << GeneratePage(Elements);
+  void Show(const TPageShape& Shape, int Elements) {
+    const auto File = FDir / (std::string(Shape.Name) + "-" + std::to_string(Elements) + ".html");
+    std::ofstream(File) << Shape.Generate(Elements);
     gchar* Uri = g_filename_to_uri(File.c_str(), nullptr, nullptr);
     LoadPage(*FEngine, Uri, Bound);
     g_free(Uri);
-    FShown = Elements;
+    std::filesystem::remove(File);
   }
 
   std::size_t Run(TPhase Phase) {
@@ -97,65 +102,86 @@ public:
       RunAnalysis(TakeDocumentSnapshot(FEngine->View(), Bound), Tree, Report);
       return Tree.Nodes().size() + Report.Lines.size();
     }
+    case WindowPath:
+      return RunWindowPath();
+    case PhaseCount:
+      break;
     }
     return 0;
+  }
+
+  // The window's analysis into its widgets, as the command fills them. They are never shown,
+  // so that no phase pays for laying out what another wrote.
+  std::size_t RunWindowPath() {
+    FMemo1.Lines().BeginUpdate();
+    RunAnalysis(TakeDocumentSnapshot(FEngine->View(), Bound), FTreeView1, FMemo1.Lines());
+    FMemo1.Lines().EndUpdate();
+    return static_cast<std::size_t>(FTreeView1.Count());
   }
 
 private:
   std::shared_ptr<WebKitEngine> FEngine;
   Gtk::OffscreenWindow FWindow;
+  TTreeView FTreeView1;
+  TMemo FMemo1;
   std::filesystem::path FDir;
-  int FShown = 0;
 };
 
-std::unique_ptr<TBench> Bench;
-std::map<std::pair<int, int>, double> Seconds;
-
-// Each run times the four phases one after the other, so that every ratio compares phases
-// measured in the same moments of the machine; the fastest run of each phase is recorded,
-// since the engine's work happens in other processes and a busy moment slows only some runs.
-void Measure(benchmark::State& State, int Elements) {
-  Bench->Show(Elements);
-  double Fastest[std::size(PhaseNames)] = {1e9, 1e9, 1e9, 1e9};
-  for (auto _ : State)
-    for (const TPhase Phase : {BareWalk, InPageRead, Snapshot, WholeAnalysis}) {
-      const auto Start = TClock::now();
-      benchmark::DoNotOptimize(Bench->Run(Phase));
-      const double Took = std::chrono::duration<double>(TClock::now() - Start).count();
-      Fastest[Phase] = std::min(Fastest[Phase], Took);
-    }
-  State.counters["elements"] = Elements;
-  for (const TPhase Phase : {BareWalk, InPageRead, Snapshot, WholeAnalysis}) {
-    Seconds[{Phase, Elements}] = Fastest[Phase];
-    State.counters[std::string(PhaseNames[Phase]) + "_ms"] = Fastest[Phase] * 1000;
-  }
-}
-
-// Small pages take milliseconds, where one slow run says little; more runs find the
-// machine's quiet moments.
+// Large pages take long enough that five runs give a steady median; small ones take
+// milliseconds, where more runs are cheap and one slow run says less.
 int Runs(int Elements) {
-  if (Elements >= 100000)
-    return 10;
-  return Elements >= 10000 ? 20 : 50;
+  return Elements >= 100000 ? 5 : Elements >= 10000 ? 9 : 21;
 }
 
-void PrintGoals() {
-  const auto At = [](TPhase Phase, int Elements) { return Seconds[{Phase, Elements}]; };
-  std::cout << "\nGoals (fastest runs):\n";
-  for (const int N : Sizes) {
-    const double Ratio = At(WholeAnalysis, N) / At(InPageRead, N);
-    std::cout << "  " << N << " elements: whole analysis " << At(WholeAnalysis, N) * 1000
-              << " ms = " << Ratio << " x the in-page read (goal <= 1.5)\n";
+using TFigures = std::map<std::pair<std::string, int>, std::vector<TSpread>>;
+
+// Each run times the phases one after the other, so that every ratio compares phases
+// measured in the same moments of the machine.
+std::vector<TSpread> Measure(TBench& Bench, const TPageShape& Shape, int Elements) {
+  Bench.Show(Shape, Elements);
+  std::vector<std::vector<double>> Samples(PhaseCount);
+  for (int R = 0; R < Runs(Elements); ++R)
+    for (int Phase = 0; Phase < PhaseCount; ++Phase) {
+      const auto Start = TClock::now();
+      Bench.Run(static_cast<TPhase>(Phase));
+      Samples[Phase].push_back(SecondsSince(Start));
+    }
+  std::vector<TSpread> Result;
+  for (auto& Phase : Samples)
+    Result.push_back(Spread(Phase));
+  std::printf("%-7s %7d elements, %2d runs:", Shape.Name, Elements, Runs(Elements));
+  for (int Phase = 0; Phase < PhaseCount; ++Phase)
+    std::printf("  %s %.1f (%.1f-%.1f)", PhaseNames[Phase], Result[Phase].Median * 1000,
+                Result[Phase].Min * 1000, Result[Phase].Max * 1000);
+  std::printf(" ms\n");
+  std::fflush(stdout);
+  return Result;
+}
+
+void PrintGoals(const TFigures& Figures) {
+  std::printf("\nGoals, on the medians: whole analysis <= 1.3 x the in-page read; whole analysis "
+              "of 300,000 elements <= 3.3 x that of 100,000\n");
+  std::map<std::string, std::map<int, const std::vector<TSpread>*>> ByShape;
+  for (const auto& [Key, Spreads] : Figures)
+    ByShape[Key.first][Key.second] = &Spreads;
+  for (const auto& [Shape, Sizes] : ByShape) {
+    std::printf("  %-7s", Shape.c_str());
+    for (const auto& [Elements, Spreads] : Sizes) {
+      const double Ratio = (*Spreads)[WholeAnalysis].Median / (*Spreads)[InPageRead].Median;
+      std::printf("  %d: %.2fx%s", Elements, Ratio, Ratio <= 1.3 ? "" : " (over)");
+    }
+    if (Sizes.count(100000) && Sizes.count(300000)) {
+      const double Growth =
+          (*Sizes.at(300000))[WholeAnalysis].Median / (*Sizes.at(100000))[WholeAnalysis].Median;
+      std::printf("  300k/100k: %.2f%s", Growth, Growth <= 3.3 ? "" : " (over)");
+    }
+    std::printf("\n");
   }
-  std::cout << "  100000 elements under 1 s: " << (At(WholeAnalysis, 100000) < 1 ? "yes" : "no")
-            << "\n  300000 / 100000: " << At(WholeAnalysis, 300000) / At(WholeAnalysis, 100000)
-            << " (goal <= 3.3)\n";
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
   setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 0);
   if (!gtk_init_check(&argc, &argv)) {
     std::cerr << "analysis_bench: no display; run it under xvfb-run -a\n";
@@ -163,16 +189,29 @@ int main(int argc, char** argv) {
   }
   Gtk::Main::init_gtkmm_internals();
   Application().Initialize();
-  Bench = std::make_unique<TBench>();
-  for (const int N : Sizes)
-    benchmark::RegisterBenchmark(("Analysis/" + std::to_string(N)).c_str(), Measure, N)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime()
-        ->Iterations(Runs(N));
-  benchmark::RunSpecifiedBenchmarks();
-  if (Seconds.size() == std::size(Sizes) * 4)
-    PrintGoals();
-  Bench.reset();
-  benchmark::Shutdown();
+  std::vector<std::string> Only(argv + 1, argv + argc);
+  const auto Chosen = [&](const std::string& Name) {
+    return std::none_of(Only.begin(), Only.end(),
+                        [](const std::string& A) { return !std::isdigit(A[0]); }) ||
+           std::find(Only.begin(), Only.end(), Name) != Only.end();
+  };
+  std::vector<int> Sizes;
+  for (const std::string& A : Only)
+    if (std::isdigit(A[0]))
+      Sizes.push_back(std::stoi(A));
+  if (Sizes.empty())
+    Sizes = AllSizes;
+  TBench Bench;
+  TFigures Figures;
+  std::printf("median (min-max) in ms of each phase\n");
+  for (const TPageShape& Shape : PageShapes())
+    if (Chosen(Shape.Name))
+      for (const int N : Sizes)
+        try {
+          Figures[{Shape.Name, N}] = Measure(Bench, Shape, N);
+        } catch (const std::exception& E) {
+          std::printf("%-7s %7d elements: no figures, %s\n", Shape.Name, N, E.what());
+        }
+  PrintGoals(Figures);
   return 0;
 }

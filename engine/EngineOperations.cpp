@@ -21,11 +21,12 @@ namespace Quorvel {
 namespace {
 
 // The snapshot of a window's page: the page has loaded (the Analyze command reads it only when
-// the engine is not busy), so the wait is for the in-page walk alone, which takes under a
-// second for 100000 elements. A page that has not answered in 5 s is stuck in a script of its
-// own, and the user is waiting at the window. The analysis tool waits 30 s by default because
-// its time limit also covers loading the page from the network, and nobody waits at a window.
-constexpr auto SnapshotTimeout = std::chrono::seconds(5);
+// the engine is not busy), so the wait is for the in-page walk alone, and the window answers
+// input meanwhile. Measured on two cores of a busy machine, a 300,000-element page took up to
+// 7.7 s and a page with 50 MB of text about 8 s; 15 s gives such pages room and still ends a
+// page stuck in a script of its own while the user is waiting. The analysis tool waits 30 s
+// by default because its time limit also covers loading the page from the network.
+constexpr auto SnapshotTimeout = std::chrono::seconds(15);
 
 void AppendHeaders(SoupMessageHeaders* Http, const std::string& Lines) {
   std::size_t Start = 0;

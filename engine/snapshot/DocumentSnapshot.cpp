@@ -5,20 +5,56 @@
 #include "engine/snapshot/PageScript.h"
 #include "engine/snapshot/ScriptRunner.h"
 #include "engine/snapshot/SnapshotParser.h"
+#include "platform/OleError.h"
+#include "platform/RunAside.h"
 
 #include <webkit2/webkit2.h>
 
 namespace Quorvel {
 
+namespace {
+
+// Notices the destruction of the view while its answer is read.
+class TViewWatch {
+public:
+  explicit TViewWatch(WebKitWebView* View) : FView(WEBKIT_WEB_VIEW(g_object_ref(View))) {
+    FHandler = g_signal_connect(FView, "destroy", G_CALLBACK(Destroyed), &FGone);
+  }
+  ~TViewWatch() {
+    if (g_signal_handler_is_connected(FView, FHandler))
+      g_signal_handler_disconnect(FView, FHandler);
+    g_object_unref(FView);
+  }
+  TViewWatch(const TViewWatch&) = delete;
+  TViewWatch& operator=(const TViewWatch&) = delete;
+  bool Gone() const { return FGone; }
+
+private:
+  static void Destroyed(GtkWidget*, gpointer Gone) { *static_cast<bool*>(Gone) = true; }
+  WebKitWebView* FView;
+  gulong FHandler = 0;
+  bool FGone = false;
+};
+
+} // namespace
+
 DispatchPtr TakeDocumentSnapshot(WebKitWebView* View, std::chrono::milliseconds Timeout) {
   if (!View || !webkit_web_view_get_uri(View))
     return nullptr;
+  const TViewWatch Watch(View);
   // The page is stamped in the same evaluation, so that no other document can come between
   // the stamp and the reading.
   const std::uint64_t Mark = NewReadingMark();
   const TScriptAnswer Answer = RunSnapshotScript(
       View, MarkScript(Mark) + SnapshotScript(TSnapshotMode::Json), Timeout, true);
-  return BuildDocumentSnapshot(Answer.Text(), Answer.FileSize, Answer.FileSizeError, Mark);
+  // The answer of a large page takes a while to read: the window goes on meanwhile.
+  DispatchPtr Document;
+  RunAside([&] {
+    Document = BuildDocumentSnapshot(Answer.Text(), Answer.FileSize, Answer.FileSizeError, Mark);
+  });
+  if (Watch.Gone())
+    throw EOleError(E_ABORT, "文書の読み取り中にページが閉じられました");
+  return Document;
 }
 
 } // namespace Quorvel
