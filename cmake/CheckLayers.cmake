@@ -12,7 +12,7 @@ set(ALLOWED_favorites favorites platform)
 set(ALLOWED_analysis  analysis platform browser/DocumentModel.h)
 set(ALLOWED_engine    engine platform browser/WebBrowserEngine.h browser/HostUI.h)
 set(ALLOWED_app       app analysis favorites browser controls platform engine/EngineFactory.h)
-set(ALLOWED_tools     tools analysis engine platform)
+set(ALLOWED_tools     tools analysis engine platform favorites/InternetShortcut.h)
 set(LAYERS platform browser controls favorites analysis engine app tools)
 
 # The engine, its tests and the bare-engine baseline of the window benchmark see WebKit.

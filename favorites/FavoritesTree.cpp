@@ -3,7 +3,6 @@
 #include "platform/FavoritesFolder.h"
 #include "platform/FileSearch.h"
 #include "platform/FolderWalk.h"
-#include "platform/IniFile.h"
 #include "platform/Input.h"
 #include "platform/LegacyText.h"
 
@@ -102,17 +101,6 @@ std::string FavoriteAtCursor(TTreeView& TreeView2, const THashedStringList& Favo
   if (Node == nullptr)
     return {};
   return FavoriteUrls.Values(std::to_string(Node->AbsoluteIndex()));
-}
-
-std::string ShortcutAddress(const std::string& FileName) {
-  const TIniFile Shortcut(FileName);
-  if (std::string Address = Shortcut.ReadString("DEFAULT", "BASEURL", ""); !Address.empty())
-    return Address;
-  return Shortcut.ReadString("InternetShortcut", "URL", "");
-}
-
-std::string LinkText(const std::string& FileName) {
-  return LegacyTextToUtf8(FileName.substr(0, FileName.rfind('.')));
 }
 
 } // namespace Quorvel

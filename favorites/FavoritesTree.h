@@ -1,5 +1,6 @@
 #pragma once
 
+#include "favorites/InternetShortcut.h"
 #include "platform/HashedStringList.h"
 #include "platform/TreeView.h"
 
@@ -33,13 +34,5 @@ void TreeView2Collapsed(TTreeNode* Node);
 // when the cursor is on its label, icon or state icon; "" otherwise, or when the node has
 // no address (a folder, a link without one).
 std::string FavoriteAtCursor(TTreeView& TreeView2, const THashedStringList& FavoriteUrls);
-
-// The address a shortcut file holds: BASEURL of section DEFAULT; when that is missing or
-// empty, URL of section InternetShortcut, as most programs write only that.
-std::string ShortcutAddress(const std::string& FileName);
-
-// The node text for a shortcut file: its name without the last extension, made readable
-// when it is not UTF-8.
-std::string LinkText(const std::string& FileName);
 
 } // namespace Quorvel

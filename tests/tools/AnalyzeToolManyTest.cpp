@@ -81,8 +81,8 @@ TEST_F(AnalyzeToolManyTest, TheFavoritesFolderIsOneRowPerShortcut) {
   std::ofstream(Root / "News" / "Daily" / "a.url")
       << "[DEFAULT]\r\nBASEURL=" << Site.Url("/a.html") << "\r\n";
   std::ofstream(Root / "News" / "b.url")
-      << "[InternetShortcut]\nURL=x\n[DEFAULT]\nBASEURL=" << Site.Url("/b.html") << "\n";
-  std::ofstream(Root / "empty.url") << "[InternetShortcut]\nURL=" << Site.Url("/c.html") << "\n";
+      << "[InternetShortcut]\nURL=" << Site.Url("/b.html") << "\n";
+  std::ofstream(Root / "empty.url") << "[InternetShortcut]\nIconIndex=0\n";
   std::ofstream(Root / "notes.txt") << "not a shortcut";
   const TRun Run = RunTool({"--favorites", Root.string(), "--format", "csv"});
   EXPECT_EQ(Run.Status, 2) << Run.Err;
