@@ -31,29 +31,40 @@ private:
   bool FExpanded = false;
 };
 
+std::exception_ptr Capture(const std::function<void()>& Step) {
+  try {
+    Step();
+    return nullptr;
+  } catch (...) {
+    return std::current_exception();
+  }
+}
+
 } // namespace
 
-// The document is read aside, the tree and the report side by side, so that a large page
-// keeps the window answering. The widgets then take the results in the order of the steps:
-// a failing body text read changes nothing, a failing tree build leaves both widgets as they
-// were, and a failing report shows the new tree and the lines written up to its failure.
+// The document is read aside, so that a large page keeps the window answering; the tree and
+// then the report on one thread, since a document's objects are not made to be read from two
+// threads at once. The widgets then take the results in the order of the steps: a failing
+// body text read changes nothing, a failing tree build leaves both widgets as they were, and a
+// failing report shows the new tree and the lines written up to its failure.
 bool RunAnalysis(const DispatchPtr& Document, TCustomTreeView& TreeView1, TStrings& Memo1Lines,
                  TTagPlaces* Places, const std::function<bool()>& Wanted) {
   TTreeResult Tree;
   TStringList Report;
   bool BodyTextRead = false;
-  const auto Failures = RunAside({
-      [&] { BuildTagTree(Document, Tree, Tree.PlacesOrNone(Places != nullptr)); },
-      [&] {
-        const std::u16string CleanBodyText = GetCleanBodyText(Document);
-        BodyTextRead = true;
-        WritePageReport(Document, CleanBodyText, Report);
-      },
+  std::exception_ptr TreeFailure;
+  std::exception_ptr ReportFailure;
+  RunAside([&] {
+    TreeFailure =
+        Capture([&] { BuildTagTree(Document, Tree, Tree.PlacesOrNone(Places != nullptr)); });
+    ReportFailure = Capture([&] {
+      const std::u16string CleanBodyText = GetCleanBodyText(Document);
+      BodyTextRead = true;
+      WritePageReport(Document, CleanBodyText, Report);
+    });
   });
   if (Wanted && !Wanted())
     return false;
-  const std::exception_ptr& TreeFailure = Failures[0];
-  const std::exception_ptr& ReportFailure = Failures[1];
   if (ReportFailure && !BodyTextRead)
     std::rethrow_exception(ReportFailure);
   if (TreeFailure)
