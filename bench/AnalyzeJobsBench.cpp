@@ -4,6 +4,7 @@
 // documentation that Debian packages installed. Memory is the PSS of the process tree
 // (the tool and its web and network processes), sampled while it runs.
 // Usage: analyze_jobs_bench [PAGES [PER]] (default 200 4), under a display or with Xvfb.
+#include "bench/ProcessTree.h"
 #include "tests/support/LoopbackServer.h"
 
 #include <sys/wait.h>
@@ -57,34 +58,6 @@ std::vector<std::string> MakePages(const fs::path& Root, int Count) {
   return Paths;
 }
 
-std::set<pid_t> Tree(pid_t Root) {
-  std::set<pid_t> Pids{Root};
-  for (bool Grew = true; Grew;) {
-    Grew = false;
-    std::error_code Ignored;
-    for (const auto& Entry : fs::directory_iterator("/proc", Ignored)) {
-      const pid_t Pid = std::atoi(Entry.path().filename().c_str());
-      if (Pid <= 0 || Pids.contains(Pid))
-        continue;
-      std::ifstream Stat(Entry.path() / "stat");
-      std::string Line;
-      std::getline(Stat, Line);
-      const std::size_t Close = Line.rfind(')');
-      if (Close == std::string::npos)
-        continue;
-      std::istringstream Rest(Line.substr(Close + 2));
-      char State = 0;
-      pid_t Parent = 0;
-      Rest >> State >> Parent;
-      if (Pids.contains(Parent)) {
-        Pids.insert(Pid);
-        Grew = true;
-      }
-    }
-  }
-  return Pids;
-}
-
 long PssKb(const std::set<pid_t>& Pids) {
   long Total = 0;
   for (const pid_t Pid : Pids) {
@@ -134,7 +107,8 @@ TFigures Measure(const std::vector<std::vector<std::string>>& Batches,
     }
     std::set<pid_t> All;
     for (const pid_t Pid : Running)
-      All.merge(Tree(Pid));
+      for (const pid_t Member : Quorvel::ProcessTree(Pid))
+        All.insert(Member);
     F.PeakKb = std::max(F.PeakKb, PssKb(All));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     std::erase_if(Running, [](pid_t Pid) { return waitpid(Pid, nullptr, WNOHANG) == Pid; });

@@ -10,6 +10,7 @@
 // Run under a display: xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/window_bench
 #include "app/Umain.h"
 #include "bench/PageShapes.h"
+#include "bench/ProcessTree.h"
 #include "engine/HomePage.h"
 #include "engine/WebKitEngine.h"
 #include "platform/WideString.h"
@@ -77,37 +78,6 @@ bool WaitDrawn(Gtk::Widget& Widget, double Limit) {
   const bool Done = RunUntil([&] { return Drawn; }, Limit);
   Watch.disconnect();
   return Done;
-}
-
-std::vector<pid_t> ProcessTree(pid_t Root) {
-  std::map<pid_t, std::vector<pid_t>> Children;
-  for (const auto& Entry : std::filesystem::directory_iterator("/proc")) {
-    const std::string Name = Entry.path().filename();
-    if (Name.find_first_not_of("0123456789") != std::string::npos)
-      continue;
-    std::ifstream Stat(Entry.path() / "stat");
-    std::string Line;
-    if (!std::getline(Stat, Line))
-      continue;
-    const auto Close = Line.rfind(')');
-    if (Close == std::string::npos)
-      continue;
-    std::istringstream Rest(Line.substr(Close + 2));
-    char State = 0;
-    pid_t Parent = 0;
-    Rest >> State >> Parent;
-    Children[Parent].push_back(std::stoi(Name));
-  }
-  std::vector<pid_t> Tree;
-  std::vector<pid_t> Pending{Root};
-  while (!Pending.empty()) {
-    const pid_t Pid = Pending.back();
-    Pending.pop_back();
-    Tree.push_back(Pid);
-    for (pid_t Child : Children[Pid])
-      Pending.push_back(Child);
-  }
-  return Tree;
 }
 
 struct TMemory {
