@@ -369,12 +369,14 @@ TAnalysisRun AnalyzeOnce(TForm1& Form,
         return true;
       },
       10);
-  Armed = true;
   try {
     Form.A_AnalyzeExecute(nullptr);
   } catch (const std::exception& E) {
     Run.Failure = E.what();
   }
+  // Both widgets take the results as the command ends: a draw while it waits for the page
+  // shows what they held before.
+  Armed = true;
   Tick();
   Stall = &Run.StallAfter;
   Run.Returned = Seconds(Start, Clock::now());

@@ -50,7 +50,7 @@ void TMemoLines::Flush() {
   if (FCleared)
     FOwner.SetText(Text);
   else if (!Text.empty())
-    FOwner.AppendText(Text);
+    FOwner.AppendText(std::move(Text));
   FCleared = false;
 }
 
@@ -95,11 +95,16 @@ TMemo::TMemo() {
   g_signal_connect(FView.gobj(), "cut-clipboard", G_CALLBACK(&TMemo::CutClipboard), this);
 }
 
+TMemo::~TMemo() {
+  FWaitingStep.disconnect();
+}
+
 Glib::RefPtr<Gtk::TextBuffer> TMemo::Buffer() const {
   return const_cast<Gtk::TextView&>(FView).get_buffer();
 }
 
 std::string TMemo::Text() const {
+  ShowAll();
   return TextBetween(Buffer()->begin(), Buffer()->end());
 }
 
@@ -123,6 +128,9 @@ std::string TMemo::TextBetween(Gtk::TextIter From, const Gtk::TextIter& To) cons
 }
 
 void TMemo::SetText(const std::string& Value) {
+  FWaitingStep.disconnect();
+  FWaiting.clear();
+  FWaitingAt = 0;
   ++FSettingText;
   FView.get_buffer()->set_text({});
   AppendText(Value);
@@ -135,7 +143,51 @@ void TMemo::SetText(const std::string& Value) {
 // characters takes the toolkit most of a second to lay out at every redraw. So a long line
 // shows in pieces of LongLine characters, each wrapped at the view's edge; the breaks
 // between the pieces are marked, and the text, what is copied and what is cut leave them out.
-void TMemo::AppendText(const std::string& Text) {
+void TMemo::AppendText(std::string Text) {
+  if (FWaitingAt < FWaiting.size()) {
+    FWaiting.erase(0, FWaitingAt);
+    FWaitingAt = 0;
+    FWaiting += Text;
+    return;
+  }
+  FWaiting = std::move(Text);
+  FWaitingAt = 0;
+  ShowSome(FirstBytes);
+  if (FWaitingAt < FWaiting.size())
+    FWaitingStep = Glib::signal_idle().connect(sigc::mem_fun(*this, &TMemo::ShowStep));
+}
+
+bool TMemo::ShowStep() {
+  Application().Guard([this] { ShowSome(StepBytes); });
+  return FWaitingAt < FWaiting.size();
+}
+
+// Shows about Bytes more of the waiting text, up to a character's end (and never between
+// the CR and the LF of one line break).
+void TMemo::ShowSome(std::size_t Bytes) const {
+  const std::size_t Size = FWaiting.size();
+  std::size_t End = std::min(Size, FWaitingAt + Bytes);
+  for (int Tail = 0;
+       Tail < 4 && End < Size && (static_cast<unsigned char>(FWaiting[End]) & 0xC0) == 0x80; ++Tail)
+    ++End;
+  if (End < Size && FWaiting[End - 1] == '\r' && FWaiting[End] == '\n')
+    ++End;
+  const std::string_view Part = std::string_view(FWaiting).substr(FWaitingAt, End - FWaitingAt);
+  FWaitingAt = End;
+  const_cast<TMemo*>(this)->ShowText(Part);
+  if (FWaitingAt == Size) {
+    FWaitingStep.disconnect();
+    std::string().swap(FWaiting);
+    FWaitingAt = 0;
+  }
+}
+
+void TMemo::ShowAll() const {
+  if (FWaitingAt < FWaiting.size())
+    ShowSome(FWaiting.size());
+}
+
+void TMemo::ShowText(std::string_view Text) {
   auto Buffer = FView.get_buffer();
   const std::string Shown = VisibleLines(Text);
   std::string Broken;
@@ -143,8 +195,8 @@ void TMemo::AppendText(const std::string& Text) {
   std::vector<int> Breaks;
   std::vector<std::pair<int, int>> LongLines; // start and end offsets
   int Offset = Buffer->end().get_offset();
-  int LineStart = Offset;
   int Piece = Buffer->end().get_line_offset();
+  int LineStart = Offset - Piece;
   const auto EndLine = [&] {
     if (!LongLines.empty() && LongLines.back().second < 0)
       LongLines.back().second = Offset;
@@ -184,11 +236,13 @@ void TMemo::AppendText(const std::string& Text) {
 }
 
 void TMemo::SelectAll() {
+  ShowAll();
   auto Buffer = FView.get_buffer();
   Buffer->select_range(Buffer->begin(), Buffer->end());
 }
 
 std::string TMemo::SelText() const {
+  ShowAll();
   Gtk::TextIter Start, End;
   if (!Buffer()->get_selection_bounds(Start, End))
     return {};
@@ -215,6 +269,7 @@ void TMemo::CopySelection(bool Cut) {
 }
 
 int TMemo::CaretLine() const {
+  ShowAll();
   const std::string Before = TextBetween(Buffer()->begin(), Buffer()->get_insert()->get_iter());
   return static_cast<int>(std::count(Before.begin(), Before.end(), '\n'));
 }
@@ -250,6 +305,7 @@ void TMemo::SetHideSelection(bool Value) {
 }
 
 bool TMemo::KeyPressed(GdkEventKey* Event) {
+  ShowAll();
   if (Event->keyval == GDK_KEY_Return || Event->keyval == GDK_KEY_KP_Enter) {
     char Key = 13;
     if (OnKeyPress)
@@ -266,6 +322,7 @@ bool TMemo::KeyPressed(GdkEventKey* Event) {
 }
 
 bool TMemo::ButtonPressed(GdkEventButton* Event) {
+  ShowAll();
   // The text box first takes the double click as its own (a word selection); the event
   // comes after that, as it does for a native text box.
   if (Event->type == GDK_2BUTTON_PRESS && Event->button == 1 && OnDblClick)

@@ -7,6 +7,7 @@
 #include <gtkmm/textview.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Quorvel {
@@ -39,13 +40,19 @@ enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
 
 // A multi-line text box. Its text is UTF-8; lines are separated by LF. Control characters
 // other than TAB, CR and LF show as their control pictures (platform/VisibleText.h); a
-// very long line shows wrapped, and stays one line in the text and in what is copied.
+// very long line shows wrapped, and stays one line in the text and in what is copied. A large
+// text shows its beginning at once and the rest while the loop is idle, a step at a time; it
+// is the memo's text all the same: reading it, selecting, copying or a key or click in the
+// box first shows the rest.
 class TMemo : public Gtk::ScrolledWindow, public TObject {
 public:
   using TNotifyEvent = TMethod<void(TObject* Sender)>;
   using TKeyPressEvent = TMethod<void(TObject* Sender, char& Key)>;
 
   TMemo();
+  ~TMemo() override;
+  TMemo(const TMemo&) = delete;
+  TMemo& operator=(const TMemo&) = delete;
 
   TMemoLines& Lines() { return FLines; }
   std::string Text() const;
@@ -84,7 +91,11 @@ private:
   void WatchWindowFocus(Gtk::Widget* PreviousTop);
   void WindowFocusSet(Gtk::Widget* Focus);
   void RaiseDblClick();
-  void AppendText(const std::string& Text);
+  void AppendText(std::string Text);
+  void ShowText(std::string_view Text);
+  void ShowSome(std::size_t Bytes) const;
+  void ShowAll() const;
+  bool ShowStep();
   Glib::RefPtr<Gtk::TextBuffer> Buffer() const;
   std::string TextBetween(Gtk::TextIter From, const Gtk::TextIter& To) const;
   static void CopyClipboard(GtkTextView* View, TMemo* Memo);
@@ -93,6 +104,9 @@ private:
 
   // Lines longer than this many characters show in pieces, wrapped at the view's edge.
   static constexpr int LongLine = 1000;
+  // The bytes of text shown at once, and then in each idle step: some milliseconds each.
+  static constexpr std::size_t FirstBytes = 64 * 1024;
+  static constexpr std::size_t StepBytes = 256 * 1024;
   Gtk::TextView FView;
   Glib::RefPtr<Gtk::TextTag> FSoftBreak;
   Glib::RefPtr<Gtk::TextTag> FLongLine;
@@ -103,6 +117,10 @@ private:
   // The focus moves of the window: unlike the focus events, they do not come when the
   // window itself becomes active again.
   sigc::connection FWindowFocus;
+  // The text still to show, from FWaitingAt on.
+  mutable std::string FWaiting;
+  mutable std::size_t FWaitingAt = 0;
+  mutable sigc::connection FWaitingStep;
 };
 
 } // namespace Quorvel

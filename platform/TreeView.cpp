@@ -214,6 +214,7 @@ bool TTreeNode::HasChildren() const {
 }
 
 bool TTreeNode::Expanded() const {
+  FOwner->FinishExpand();
   return FOwner->FExpanded[static_cast<std::size_t>(FId)];
 }
 
@@ -256,6 +257,12 @@ TTreeView::TTreeView() {
   FView.get_selection()->signal_changed().connect(
       sigc::mem_fun(*this, &TTreeView::SelectionChanged));
   FView.signal_button_press_event().connect(sigc::mem_fun(*this, &TTreeView::ButtonPressed), false);
+  FView.signal_key_press_event().connect(
+      [this](GdkEventKey*) {
+        FinishExpand();
+        return false;
+      },
+      false);
   FView.signal_motion_notify_event().connect(sigc::mem_fun(*this, &TTreeView::PointerMoved), false);
   FView.signal_leave_notify_event().connect(
       [this](GdkEventCrossing*) {
@@ -277,6 +284,7 @@ TTreeView::TTreeView() {
 
 TTreeView::~TTreeView() {
   FCollapseTimer.disconnect();
+  StopExpand();
   if (FModel != nullptr)
     g_object_unref(FModel);
   g_signal_handlers_disconnect_by_data(FView.gobj(), this);
@@ -291,6 +299,7 @@ void TTreeView::SetNodes(std::vector<TOutlineLine> Lines) {
   FHot = FSelected = FAutoExpanded = -1;
   FCollapseTimer.disconnect();
   FPendingCollapse.clear();
+  StopExpand();
   GtkTreeModel* Model = NewOutlineModel(Nodes);
   FNodes = std::move(Nodes);
   if (FModel != nullptr)
@@ -300,8 +309,61 @@ void TTreeView::SetNodes(std::vector<TOutlineLine> Lines) {
     gtk_tree_view_set_model(FView.gobj(), Model);
 }
 
+// GTK takes about two microseconds a row to open a tree, so a page of 100,000 elements
+// would hold the window a fifth of a second: the rows open in steps of this many, the first
+// at once (all of a smaller tree), the others when the loop is idle, after the frame.
+constexpr int ExpandStepRows = 5000;
+
 void TTreeView::FullExpand() {
-  FView.expand_all();
+  StopExpand();
+  const int Count = FNodes->Size();
+  FSubtreeSize.assign(static_cast<std::size_t>(Count), 1);
+  for (int At = Count - 1; At >= 0; --At) {
+    const int Node = FNodes->NodeAt(At);
+    if (const int Parent = FNodes->Parent(Node); Parent >= 0)
+      FSubtreeSize[static_cast<std::size_t>(Parent)] +=
+          FSubtreeSize[static_cast<std::size_t>(Node)];
+  }
+  for (int C = FNodes->ChildCount(-1) - 1; C >= 0; --C)
+    FExpandQueue.push_back(FNodes->Child(-1, C));
+  ExpandSome(ExpandStepRows);
+  if (Expanding())
+    FExpandIdle = Glib::signal_idle().connect([this] {
+      Application().Guard([this] { ExpandSome(ExpandStepRows); });
+      return Expanding();
+    });
+}
+
+// Opens about Rows rows in pre-order: a subtree that fits in one step at once, a larger
+// one node by node.
+void TTreeView::ExpandSome(int Rows) {
+  while (Rows > 0 && !FExpandQueue.empty()) {
+    const int Node = FExpandQueue.back();
+    FExpandQueue.pop_back();
+    const int Children = FNodes->ChildCount(Node);
+    if (Children == 0)
+      continue;
+    const int Size = FSubtreeSize[static_cast<std::size_t>(Node)];
+    const bool Whole = Size <= ExpandStepRows;
+    FView.expand_row(PathOf(Node), Whole);
+    Rows -= Whole ? Size : Children;
+    if (!Whole)
+      for (int C = Children - 1; C >= 0; --C)
+        FExpandQueue.push_back(FNodes->Child(Node, C));
+  }
+  if (FExpandQueue.empty())
+    StopExpand();
+}
+
+void TTreeView::FinishExpand() {
+  if (Expanding())
+    ExpandSome(FNodes->Size());
+}
+
+void TTreeView::StopExpand() {
+  FExpandIdle.disconnect();
+  FExpandQueue.clear();
+  FSubtreeSize.clear();
 }
 
 int TTreeView::Count() const {
@@ -321,6 +383,7 @@ TTreeNode* TTreeView::Add(const std::string& Text) {
 }
 
 void TTreeView::BeginUpdate() {
+  FinishExpand();
   if (FUpdating++ == 0)
     gtk_tree_view_set_model(FView.gobj(), nullptr);
 }
@@ -384,6 +447,7 @@ void TTreeView::NodeChanged(int Id) {
 }
 
 TTreeNode* TTreeView::GetNodeAt(int X, int Y) {
+  FinishExpand();
   int BinX = 0, BinY = 0;
   FView.convert_widget_to_bin_window_coords(X, Y, BinX, BinY);
   Gtk::TreePath Path;
@@ -576,6 +640,7 @@ bool TTreeView::Within(int Node, int Branch) const {
 }
 
 void TTreeView::SelectionChanged() {
+  FinishExpand();
   GtkTreeIter Row;
   GtkTreeSelection* Selection = gtk_tree_view_get_selection(FView.gobj());
   const bool Selected = gtk_tree_selection_get_selected(Selection, nullptr, &Row);
@@ -626,6 +691,7 @@ int TTreeView::DoubleClickTime() {
 }
 
 bool TTreeView::ButtonPressed(GdkEventButton* Event) {
+  FinishExpand();
   if (Event->button != 1)
     return false;
   if (Event->type == GDK_BUTTON_PRESS) {

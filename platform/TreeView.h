@@ -76,7 +76,12 @@ public:
   TTreeView(const TTreeView&) = delete;
   TTreeView& operator=(const TTreeView&) = delete;
 
+  // Opens every node. A large tree opens its first rows at once and the rest in slices
+  // between frames, top first; whatever depends on which rows are open (a query, the
+  // pointer or a key in the view, an update) finishes the rest first.
   void FullExpand() override;
+  // Whether FullExpand still has rows to open.
+  bool Expanding() const { return !FExpandQueue.empty(); }
 
   int Count() const;
   // The nodes as outline lines (depth TABs, then the text), in pre-order.
@@ -140,6 +145,9 @@ private:
   void RowExpanded(int Id);
   void RowCollapsed(int Id);
   void ReopenChildren(int Id);
+  void ExpandSome(int Rows);
+  void FinishExpand();
+  void StopExpand();
   void SelectionChanged();
   bool Within(int Node, int Branch) const;
   void CollapsePending();
@@ -173,6 +181,11 @@ private:
   std::vector<int> FPendingCollapse;
   sigc::connection FCollapseTimer;
   int FAutoExpanded = -1;
+  // The nodes FullExpand has yet to open, with the subtree sizes that size its steps; the
+  // next one last.
+  std::vector<int> FExpandQueue;
+  std::vector<int> FSubtreeSize;
+  sigc::connection FExpandIdle;
   guint32 FAutoExpandedAt = 0;
   guint32 FLastPress = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "platform/Application.h"
 #include "tests/support/ErrorLog.h"
+#include "tests/support/Keys.h"
 #include "tests/support/MainLoop.h"
 
 #include <gtest/gtest.h>
@@ -30,23 +31,6 @@ inline void WhenFreed(Gtk::Widget& Control, std::function<void()> Done) {
 // Clicks a tool button as the user would.
 inline void Click(Gtk::Widget& Button) {
   g_signal_emit_by_name(Button.gobj(), "clicked");
-}
-
-// Gives Window the keyboard focus of the X display, as a click on it would.
-inline void FocusWindow(Gtk::Window& Window) {
-  Window.present();
-  ASSERT_TRUE(WaitFor([&] { return Window.get_window() && Window.get_window()->is_viewable(); }));
-  // Without a window manager this sets the X input focus itself.
-  gdk_window_focus(Window.get_window()->gobj(), GDK_CURRENT_TIME);
-  ASSERT_TRUE(WaitFor([&] { return Window.has_toplevel_focus(); }));
-}
-
-// Types keys (xdotool names, e.g. "Tab shift+Tab ctrl+l") on the X display, to the window
-// that has the focus, and lets the program handle them.
-inline void PressKeys(const std::string& Keys) {
-  const std::string Command = "xdotool key --delay 40 " + Keys;
-  ASSERT_EQ(std::system(Command.c_str()), 0) << Command;
-  Settle(0.3);
 }
 
 } // namespace QuorvelTest

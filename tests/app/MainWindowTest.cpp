@@ -398,4 +398,22 @@ TEST_F(AnalyzeTest, ControlCharactersOfThePageShowAsPicturesWhereverTheWindowSho
   EXPECT_EQ(Form->AddressLineOf(*Page(0))->Text(), "http://x.test/a␀b␊");
 }
 
+TEST_F(AnalyzeTest, ALargeReportShowsItsBeginningAtOnceAndAKeyInItShowsTheRestFirst) {
+  std::u16string Body;
+  while (Body.size() < 1000000)
+    Body += u"本文の長い行です。";
+  Doc.Set(Doc.Body(), u"innerText", Variant(Body));
+  Engines[0]->Document = Doc.Dispatch();
+  FocusWindow(*Form);
+  Form->Memo1.View().grab_focus();
+  Form->A_AnalyzeExecute(nullptr);
+  ASSERT_TRUE(Errors.Messages.empty()) << Errors.Messages.front();
+  auto Buffer = Form->Memo1.View().get_buffer();
+  EXPECT_LT(Buffer->size(), 500000) << "the window goes on before the whole report shows";
+  PressKeys("ctrl+End x");
+  const std::string Report = Form->Memo1.Text();
+  EXPECT_GT(Report.size(), 3000000u);
+  EXPECT_EQ(Report.substr(Report.size() - 2), "\nx") << "typed at the report's real end";
+}
+
 } // namespace

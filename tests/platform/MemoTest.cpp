@@ -94,4 +94,21 @@ TEST(MemoTest, AVeryLongLineWrapsOnScreenAndStaysOneLineInTheTextAndTheCopy) {
   EXPECT_EQ(Memo.Text(), "");
 }
 
+TEST(MemoTest, ALargeTextIsTheMemosWholeTextWhileItShowsInSteps) {
+  QUORVEL_REQUIRE_DISPLAY();
+  TMemo Memo;
+  const std::string Big = LongLine() + "\n" + LongLine() + "\n";
+  Memo.SetText(Big);
+  Memo.Lines().Add("after");
+  EXPECT_TRUE(Memo.Text() == Big + "after\n") << "a read shows the rest, in order";
+  Memo.SetText(Big);
+  Memo.SetText("short");
+  Settle(0.5);
+  EXPECT_EQ(Memo.Text(), "short") << "nothing of a replaced text shows later";
+  Memo.SetText(Big);
+  Settle(1);
+  EXPECT_FALSE(Memo.Modified()) << "the steps are the program's, not the user's";
+  EXPECT_TRUE(Memo.Text() == Big);
+}
+
 } // namespace

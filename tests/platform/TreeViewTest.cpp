@@ -1,8 +1,11 @@
 #include "platform/TreeView.h"
 #include "platform/OleError.h"
 #include "tests/support/Display.h"
+#include "tests/support/Keys.h"
+#include "tests/support/MainLoop.h"
 
 #include <gtest/gtest.h>
+#include <gtkmm/window.h>
 
 #include <sstream>
 
@@ -117,7 +120,36 @@ TEST_F(TTreeViewTest, ManyRowsInOneLoad) {
   Tree.LoadFromOutline(Lines);
   Tree.FullExpand();
   EXPECT_EQ(Tree.Count(), 100000);
+  EXPECT_TRUE(Tree.View().row_expanded(Gtk::TreePath("0:0:0"))) << "the top opens at once";
+  EXPECT_TRUE(QuorvelTest::WaitFor([&] { return !Tree.Expanding(); }));
   EXPECT_TRUE(AllExpanded(Tree));
+
+  Tree.LoadFromOutline(Lines);
+  Tree.FullExpand();
+  ASSERT_TRUE(Tree.Expanding());
+  EXPECT_TRUE(Tree.Item(99996)->Expanded()) << "a query finishes the opening";
+  EXPECT_FALSE(Tree.Expanding());
+  EXPECT_TRUE(AllExpanded(Tree));
+}
+
+TEST_F(TTreeViewTest, AKeyInATreeStillOpeningActsOnTheWholeOpenTree) {
+  Gtk::Window Window;
+  Window.set_default_size(300, 300);
+  TTreeView Tree;
+  Window.add(Tree);
+  Window.show_all();
+  std::vector<TOutlineLine> Lines{{0, "root"}};
+  for (int I = 0; I < 20000; ++I) {
+    Lines.push_back({1, "branch"});
+    Lines.push_back({2, "leaf"});
+  }
+  Tree.LoadFromOutline(Lines);
+  QuorvelTest::FocusWindow(Window);
+  Tree.View().grab_focus();
+  Tree.FullExpand();
+  ASSERT_TRUE(Tree.Expanding());
+  QuorvelTest::PressKeys("End");
+  EXPECT_EQ(Tree.Selected(), 40000) << "the last row of the open tree, a leaf";
 }
 
 TEST_F(TTreeViewTest, NodesBelowLevelThousandAreShownAtIt) {
