@@ -2,6 +2,7 @@
 
 #include "analysis/AnalyzeCommand.h"
 #include "platform/DestroyWatch.h"
+#include "platform/FreeMemory.h"
 #include "platform/OleError.h"
 
 namespace Quorvel {
@@ -33,6 +34,15 @@ private:
   int& FCount;
 };
 
+// Gives back what the document and its reading freed, once they are gone.
+class TReleaseAtEnd {
+public:
+  TReleaseAtEnd() = default;
+  ~TReleaseAtEnd() { ReleaseFreeMemory(); }
+  TReleaseAtEnd(const TReleaseAtEnd&) = delete;
+  TReleaseAtEnd& operator=(const TReleaseAtEnd&) = delete;
+};
+
 } // namespace
 
 // The document is read while other handlers run (see GetDocument). A tab closed meanwhile,
@@ -57,6 +67,7 @@ void TForm1::A_AnalyzeExecute(TObject*) {
   TUIWebBrowser* Browser = ActiveBrowser();
   if (Browser == nullptr || Browser->Busy())
     return;
+  const TReleaseAtEnd Release;
   const DispatchPtr Document = ReadAnalysisDocument(*Browser);
   if (!Document)
     return;

@@ -1,6 +1,7 @@
 #include "platform/Memo.h"
 
 #include "platform/Application.h"
+#include "platform/FreeMemory.h"
 #include "platform/VisibleText.h"
 
 #include <gdk/gdkkeysyms.h>
@@ -48,7 +49,7 @@ void TMemoLines::Flush() {
   }
   FPending.clear();
   if (FCleared)
-    FOwner.SetText(Text);
+    FOwner.SetText(std::move(Text));
   else if (!Text.empty())
     FOwner.AppendText(std::move(Text));
   FCleared = false;
@@ -127,13 +128,13 @@ std::string TMemo::TextBetween(Gtk::TextIter From, const Gtk::TextIter& To) cons
   return Text;
 }
 
-void TMemo::SetText(const std::string& Value) {
+void TMemo::SetText(std::string Value) {
   FWaitingStep.disconnect();
   FWaiting.clear();
   FWaitingAt = 0;
   ++FSettingText;
   FView.get_buffer()->set_text({});
-  AppendText(Value);
+  AppendText(std::move(Value));
   --FSettingText;
   FModified = false;
 }
@@ -179,6 +180,8 @@ void TMemo::ShowSome(std::size_t Bytes) const {
     FWaitingStep.disconnect();
     std::string().swap(FWaiting);
     FWaitingAt = 0;
+    if (Size > FirstBytes)
+      ReleaseFreeMemory();
   }
 }
 

@@ -56,7 +56,7 @@ public:
 
   TMemoLines& Lines() { return FLines; }
   std::string Text() const;
-  void SetText(const std::string& Value);
+  void SetText(std::string Value);
   void SelectAll();
   // Whether the user changed the text since the program last set it.
   bool Modified() const { return FModified; }
