@@ -1,4 +1,5 @@
 #include "platform/Memo.h"
+#include "platform/VisibleText.h"
 #include "platform/WideString.h"
 #include "tests/support/Display.h"
 #include "tests/support/MainLoop.h"
@@ -109,6 +110,14 @@ TEST(MemoTest, ALargeTextIsTheMemosWholeTextWhileItShowsInSteps) {
   Settle(1);
   EXPECT_FALSE(Memo.Modified()) << "the steps are the program's, not the user's";
   EXPECT_TRUE(Memo.Text() == Big);
+
+  // The text shows as it would in one piece, where the first part ends (64 KiB) too: a
+  // character, a CR LF or a run of bad bytes is never cut in two.
+  for (const std::string Tail : {"é", "\r\n", "\x80\x80\x80\x80\x80\x80", "\xE3\x81"}) {
+    const std::string Text = std::string(64 * 1024 - 1, 'a') + Tail + std::string(300000, 'b');
+    Memo.SetText(Text);
+    EXPECT_TRUE(Memo.Text() == VisibleLines(Text)) << testing::PrintToString(Tail);
+  }
 }
 
 } // namespace
