@@ -86,6 +86,14 @@ public:
     std::filesystem::remove(File);
   }
 
+  // What a phase left for the loop (the memo's layout of a report, the rest of a large tree)
+  // runs before the next phase is timed: no phase pays for what another wrote.
+  static void Quiet() {
+    const auto End = TClock::now() + std::chrono::seconds(60);
+    while (g_main_context_pending(nullptr) && TClock::now() < End)
+      g_main_context_iteration(nullptr, FALSE);
+  }
+
   std::size_t Run(TPhase Phase) {
     switch (Phase) {
     case BareWalk:
@@ -110,8 +118,7 @@ public:
     return 0;
   }
 
-  // The window's analysis into its widgets, as the command fills them. They are never shown,
-  // so that no phase pays for laying out what another wrote.
+  // The window's analysis into its widgets, as the command fills them.
   std::size_t RunWindowPath() {
     FMemo1.Lines().BeginUpdate();
     RunAnalysis(TakeDocumentSnapshot(FEngine->View(), Bound), FTreeView1, FMemo1.Lines());
@@ -145,6 +152,7 @@ std::vector<TSpread> Measure(TBench& Bench, const TPageShape& Shape, int Element
       const auto Start = TClock::now();
       Bench.Run(static_cast<TPhase>(Phase));
       Samples[Phase].push_back(SecondsSince(Start));
+      TBench::Quiet();
     }
   std::vector<TSpread> Result;
   for (auto& Phase : Samples)
