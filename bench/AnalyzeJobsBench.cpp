@@ -4,8 +4,8 @@
 // documentation that Debian packages installed. Memory is the PSS of the process tree
 // (the tool and its web and network processes), sampled while it runs.
 // Usage: analyze_jobs_bench [PAGES [PER]] (default 200 4), under a display or with Xvfb.
-#include "bench/ProcessTree.h"
 #include "tests/support/LoopbackServer.h"
+#include "tests/support/ProcessTree.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -107,7 +107,7 @@ TFigures Measure(const std::vector<std::vector<std::string>>& Batches,
     }
     std::set<pid_t> All;
     for (const pid_t Pid : Running)
-      for (const pid_t Member : Quorvel::ProcessTree(Pid))
+      for (const pid_t Member : QuorvelTest::ProcessTree(Pid))
         All.insert(Member);
     F.PeakKb = std::max(F.PeakKb, PssKb(All));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));

@@ -10,10 +10,10 @@
 // Run under a display: xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/window_bench
 #include "app/Umain.h"
 #include "bench/PageShapes.h"
-#include "bench/ProcessTree.h"
 #include "engine/HomePage.h"
 #include "engine/WebKitEngine.h"
 #include "platform/WideString.h"
+#include "tests/support/ProcessTree.h"
 
 #include <glibmm/main.h>
 #include <gtk/gtk.h>
@@ -110,7 +110,7 @@ void AddFrames(int Pagemap, std::uintptr_t Start, std::uintptr_t End,
 TMemory TreeMemory(pid_t Root) {
   std::unordered_set<std::uint64_t> Frames;
   long PssKiB = 0;
-  for (const pid_t Pid : ProcessTree(Root)) {
+  for (const pid_t Pid : QuorvelTest::ProcessTree(Root)) {
     const std::string Dir = "/proc/" + std::to_string(Pid);
     const int Pagemap = open((Dir + "/pagemap").c_str(), O_RDONLY);
     std::ifstream Smaps(Dir + "/smaps");

@@ -21,6 +21,9 @@ namespace {
 // How long a page that missed its load time gets to say how far its document came.
 constexpr std::chrono::milliseconds ReadyStateBound{2000};
 
+// A page whose answer is larger leaves its web process grown: the next page gets a new one.
+constexpr std::size_t ReusableAnswerBound = 4 << 20;
+
 // One task of the page's queue, then one animation frame (or a tenth of a second where
 // the view draws none).
 constexpr const char* SettleScript =
@@ -59,6 +62,7 @@ public:
   void LoadChanged(WebKitLoadEvent Event);
   void LoadFailed(const char* Uri, GError* Error);
   void Terminated();
+  void Asked() { FAsked = true; }
 
 private:
   template <typename F> void After(std::chrono::milliseconds Delay, F Body);
@@ -86,6 +90,7 @@ private:
   TPhase FPhase = TPhase::Loading;
   bool FLoadFinished = false;
   bool FCommitted = false;
+  bool FAsked = false;
   std::string FLoadError;
   guint FTimer = 0;
   GCancellable* FCancel;
@@ -122,14 +127,16 @@ void OnTerminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer Da
 
 // Nobody is there to answer: a page that asks for credentials goes on without them, as
 // after a user cancelled the question, and shows the server's answer to that.
-gboolean OnAuthenticate(WebKitWebView*, WebKitAuthenticationRequest* Request, gpointer) {
+gboolean OnAuthenticate(WebKitWebView*, WebKitAuthenticationRequest* Request, gpointer Data) {
+  static_cast<TPageRun::TState*>(Data)->Asked();
   webkit_authentication_request_authenticate(Request, nullptr);
   return TRUE;
 }
 
 // The engine answers alert, confirm and prompt silently (OK, cancel, cancel); a page
 // that asks before it is left is left.
-gboolean OnScriptDialog(WebKitWebView*, WebKitScriptDialog* Dialog, gpointer) {
+gboolean OnScriptDialog(WebKitWebView*, WebKitScriptDialog* Dialog, gpointer Data) {
+  static_cast<TPageRun::TState*>(Data)->Asked();
   if (webkit_script_dialog_get_dialog_type(Dialog) != WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM)
     return FALSE;
   webkit_script_dialog_confirm_set_confirmed(Dialog, TRUE);
@@ -169,8 +176,8 @@ void TPageRun::TState::Connect() {
       g_signal_connect(FView, "load-changed", G_CALLBACK(OnLoadChanged), this),
       g_signal_connect(FView, "load-failed", G_CALLBACK(OnLoadFailed), this),
       g_signal_connect(FView, "web-process-terminated", G_CALLBACK(OnTerminated), this),
-      g_signal_connect(FView, "authenticate", G_CALLBACK(OnAuthenticate), nullptr),
-      g_signal_connect(FView, "script-dialog", G_CALLBACK(OnScriptDialog), nullptr),
+      g_signal_connect(FView, "authenticate", G_CALLBACK(OnAuthenticate), this),
+      g_signal_connect(FView, "script-dialog", G_CALLBACK(OnScriptDialog), this),
   };
 }
 
@@ -424,6 +431,8 @@ void TPageRun::TState::Fail(const std::string& Error, bool Load) {
 void TPageRun::TState::Finish() {
   CancelTimer();
   FPhase = TPhase::Done;
+  Outcome.ViewReusable = Outcome.Error.empty() && Outcome.Warning.empty() && !FAsked &&
+                         FAnswer.Length <= ReusableAnswerBound;
 }
 
 TPageRun::TPageRun(WebKitEngine& Engine, const std::string& Address, TPageTimes Times,
@@ -442,6 +451,14 @@ bool TPageRun::Done() const {
 
 TPageOutcome& TPageRun::Outcome() {
   return FState->Outcome;
+}
+
+std::unique_ptr<TPageRun> ClearView(WebKitEngine& Engine, std::chrono::milliseconds Bound) {
+  // In the snapshot's own world, where no page script can stand in for the storage.
+  if (WebKitWebView* View = Engine.View())
+    webkit_web_view_evaluate_javascript(View, "try { sessionStorage.clear(); } catch (e) {}", -1,
+                                        SnapshotWorld, nullptr, nullptr, nullptr, nullptr);
+  return std::make_unique<TPageRun>(Engine, "about:blank", TPageTimes{Bound, {}}, false);
 }
 
 void LoadPage(WebKitEngine& Engine, const std::string& Address, std::chrono::milliseconds Timeout) {

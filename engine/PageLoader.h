@@ -25,6 +25,10 @@ struct TPageOutcome {
   std::string Warning;
   // The error came before any document: the page could not be loaded at all.
   bool LoadFailed = false;
+  // The page ended cleanly: loaded and read in time, nothing asked of anybody on the way (no
+  // script dialog, no credentials), its process alive and its answer of ordinary size. Its
+  // view may then serve another page once cleared (ClearView).
+  bool ViewReusable = false;
 };
 
 // One page loaded and read in a view nobody watches, without a nested wait, so that
@@ -49,6 +53,13 @@ public:
 private:
   std::shared_ptr<TState> FState;
 };
+
+// Readies a view that served one page for the next: the top document's session storage is
+// emptied and the view sent to about:blank, which ends the page with its timers, loads and
+// scripts. The run's outcome says whether the view is fit for another page: not when the blank
+// page took longer than Bound (the process then ends with the run) or the page asked anything
+// on its way out.
+std::unique_ptr<TPageRun> ClearView(WebKitEngine& Engine, std::chrono::milliseconds Bound);
 
 // Sends Engine to Address and waits, at most Timeout, for the top-level load to end and
 // settle. Raises an EOleError when the load fails, the time runs out or the engine has no

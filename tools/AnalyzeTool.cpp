@@ -22,6 +22,7 @@
 #include <gtkmm/offscreenwindow.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -75,36 +76,70 @@ public:
   void Report(TObject*, const std::exception& E) { Say(E.what()); }
 };
 
-// One view at work on one target; the view and its engine are made for the target and
-// dropped after it, so that nothing a page left behind reaches the next one.
+// A web process gathers memory page after page: a view that served this many targets is
+// replaced all the same, and sooner when many run side by side, so that their processes
+// together stay near what a few would gather.
+int ServeBound(int Jobs) {
+  return std::clamp(32 / Jobs, 4, 8);
+}
+
+// How long a view that served a target gets to show a blank page before it is replaced.
+constexpr std::chrono::milliseconds ClearBound{2000};
+
+// One view at work on one target at a time. A view whose target ended cleanly is cleared
+// (ClearView) and kept for the next target, which spares the start of a web process; after any
+// other target, or a clearing that failed, the view and its process are replaced, so that
+// nothing a failing page left behind reaches the next one.
 class TSlot {
 public:
   explicit TSlot(const TAnalyzeOptions& Options) : FOptions(Options) { FWindow.show_all(); }
-  ~TSlot() { Clear(); }
+  ~TSlot() { Drop(); }
   TSlot(const TSlot&) = delete;
   TSlot& operator=(const TSlot&) = delete;
 
-  bool Busy() const { return FRun != nullptr; }
+  // Free for a target: the one before has ended and its view, if kept, has been cleared.
+  bool Idle() {
+    if (FClearing && FClearing->Done()) {
+      const bool Fit = FClearing->Outcome().ViewReusable;
+      FClearing.reset();
+      if (!Fit)
+        Drop();
+    }
+    return !FRun && !FClearing;
+  }
   bool Done() const { return FRun && FRun->Done(); }
   std::size_t Index() const { return FIndex; }
 
   void Start(std::size_t Index, const std::string& Address) {
     FIndex = Index;
-    FEngine = WebKitEngine::Create();
-    FEngine->Window().set_size_request(FOptions.Width, FOptions.Height);
-    FWindow.add(FEngine->Window());
-    FEngine->Window().show_all();
+    if (!FEngine)
+      Renew();
     FRun =
         std::make_unique<TPageRun>(*FEngine, Address, TPageTimes{FOptions.Timeout, FOptions.Wait});
   }
 
   void Finish(TResult& Result) {
     Analyse(FRun->Outcome(), Result);
-    Clear();
+    const bool Keep = FRun->Outcome().ViewReusable && ++FServed < ServeBound(FOptions.Jobs);
+    // A run that failed ends its web process with it.
+    FRun.reset();
+    if (Keep)
+      FClearing = ClearView(*FEngine, ClearBound);
+    else
+      Drop();
   }
 
 private:
-  void Clear() {
+  void Renew() {
+    FEngine = WebKitEngine::Create();
+    FEngine->Window().set_size_request(FOptions.Width, FOptions.Height);
+    FWindow.add(FEngine->Window());
+    FEngine->Window().show_all();
+    FServed = 0;
+  }
+
+  void Drop() {
+    FClearing.reset();
     FRun.reset();
     if (FEngine) {
       FWindow.remove();
@@ -116,7 +151,9 @@ private:
   Gtk::OffscreenWindow FWindow;
   std::shared_ptr<WebKitEngine> FEngine;
   std::unique_ptr<TPageRun> FRun;
+  std::unique_ptr<TPageRun> FClearing;
   std::size_t FIndex = 0;
+  int FServed = 0;
 };
 
 // Runs the targets on the slots, each result printed in the targets' order as soon as it
@@ -146,7 +183,7 @@ private:
   void StartTargets() {
     for (const auto& Slot : FSlots) {
       TTarget Target;
-      while (!Slot->Busy() && !FEnded && FNext < FPrinted + Lookahead()) {
+      while (Slot->Idle() && !FEnded && FNext < FPrinted + Lookahead()) {
         const TTargetQueue::TState State = FQueue.Next(Target);
         if (State == TTargetQueue::TState::End)
           FEnded = true;

@@ -43,31 +43,37 @@ protected:
     Site.Route(Path, Html, "text/html; charset=utf-8");
     return Site.Url(Path);
   }
+  // Targets that fail, hang or leave something behind, each named for what it does.
+  std::vector<std::pair<std::string, std::string>> FirstTargets() {
+    Site.RouteRaw("/reset", "");
+    Site.RouteRaw("/loop", Http("302 Found", {"Location: /loop"}, ""));
+    Site.RouteRaw("/hang", "", Forever);
+    Site.RouteRaw("/auth", Http("401 Unauthorized", {"WWW-Authenticate: Basic realm=\"r\""}, ""));
+    return {
+        {"connection reset", Site.Url("/reset")},
+        {"unknown host", "http://no-such-host.invalid/"},
+        {"redirect loop", Site.Url("/loop")},
+        {"no answer", Site.Url("/hang")},
+        {"script loop while parsing", Page("/spin.html", "<script>for (;;) {}</script>")},
+        {"script loop after the load",
+         Page("/spin-later.html", "<script>onload = () => setTimeout(() => { for (;;) {} })"
+                                  "</script>")},
+        {"script loop when left",
+         Page("/spin-leaving.html", "<script>onpagehide = () => { for (;;) {} }</script>")},
+        {"alert kept open", Page("/alert.html", "<body onload=\"alert('open')\">")},
+        {"credentials", Site.Url("/auth")},
+        {"unload trap", Page("/trap.html", "<script>onbeforeunload = e => { e.preventDefault(); "
+                                           "return 'stay'; };</script>")},
+        {"navigates itself later",
+         Page("/later.html", "<script>setTimeout(() => location = '/hang', 300)</script>")},
+    };
+  }
   TLoopbackServer Site;
 };
 
 // Whatever the first target did, the second is reported as if it had been alone.
 TEST_F(AnalyzeToolBadInputTest, ATargetNeverInheritsTheOneBeforeIt) {
-  Site.RouteRaw("/reset", "");
-  Site.RouteRaw("/loop", Http("302 Found", {"Location: /loop"}, ""));
-  Site.RouteRaw("/hang", "", Forever);
-  Site.RouteRaw("/auth", Http("401 Unauthorized", {"WWW-Authenticate: Basic realm=\"r\""}, ""));
-  const std::vector<std::pair<std::string, std::string>> Firsts = {
-      {"connection reset", Site.Url("/reset")},
-      {"unknown host", "http://no-such-host.invalid/"},
-      {"redirect loop", Site.Url("/loop")},
-      {"no answer", Site.Url("/hang")},
-      {"script loop while parsing", Page("/spin.html", "<script>for (;;) {}</script>")},
-      {"script loop after the load",
-       Page("/spin-later.html", "<script>onload = () => setTimeout(() => { for (;;) {} })"
-                                "</script>")},
-      {"alert kept open", Page("/alert.html", "<body onload=\"alert('open')\">")},
-      {"credentials", Site.Url("/auth")},
-      {"unload trap", Page("/trap.html", "<script>onbeforeunload = e => { e.preventDefault(); "
-                                         "return 'stay'; };</script>")},
-      {"navigates itself later",
-       Page("/later.html", "<script>setTimeout(() => location = '/hang', 300)</script>")},
-  };
+  const std::vector<std::pair<std::string, std::string>> Firsts = FirstTargets();
   const std::string Good = Site.Url("/good.html");
   const TRun Alone = RunTool({"--json", Good});
   ASSERT_EQ(Alone.Status, 0) << Alone.Err;
@@ -85,6 +91,24 @@ TEST_F(AnalyzeToolBadInputTest, ATargetNeverInheritsTheOneBeforeIt) {
     EXPECT_EQ(Normalized(Out[1], Good) + "\n", Normalized(Alone.Out, Good)) << Firsts[I].first;
     EXPECT_TRUE(OnlyOwnMessages(Pair.Err)) << Firsts[I].first << "\n" << Pair.Err;
   }
+}
+
+// The same targets one after another in one view: whether the view was cleared and kept or
+// replaced after each, every good target is reported as if it had been alone.
+TEST_F(AnalyzeToolBadInputTest, TargetsInOneViewInheritNothing) {
+  const std::vector<std::pair<std::string, std::string>> Firsts = FirstTargets();
+  const std::string Good = Site.Url("/good.html");
+  const TRun Alone = RunTool({"--json", Good});
+  std::vector<std::string> Args = {"--json", "--jobs", "1", "--timeout", "5"};
+  for (const auto& First : Firsts)
+    Args.insert(Args.end(), {First.second, Good});
+  const TRun Run = RunTool(Args);
+  const std::vector<std::string> Out = Lines(Run.Out);
+  ASSERT_EQ(Out.size(), 2 * Firsts.size()) << Run.Out << Run.Err;
+  for (std::size_t I = 0; I < Firsts.size(); ++I)
+    EXPECT_EQ(Normalized(Out[2 * I + 1], Good) + "\n", Normalized(Alone.Out, Good))
+        << "after " << Firsts[I].first;
+  EXPECT_TRUE(OnlyOwnMessages(Run.Err)) << Run.Err;
 }
 
 TEST_F(AnalyzeToolBadInputTest, DialogsAndCredentialsAreAnsweredAtOnce) {

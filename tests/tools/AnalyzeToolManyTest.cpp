@@ -1,6 +1,7 @@
 #include "tests/support/Display.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/LoopbackServer.h"
+#include "tests/support/ProcessTree.h"
 #include "tests/support/ReadFile.h"
 #include "tests/support/TempFolder.h"
 #include "tests/tools/ToolRun.h"
@@ -8,8 +9,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <fstream>
+#include <future>
 #include <sstream>
+#include <thread>
 
 namespace {
 
@@ -20,6 +27,14 @@ using testing::StartsWith;
 
 std::string Page(const std::string& Title) {
   return "<!DOCTYPE html><title>" + Title + "</title><h1>" + Title + "</h1><a href='/x'>x</a>";
+}
+
+// Ends the web processes of the tools this test started, as the system does to one that runs
+// out of memory.
+void EndWebProcesses() {
+  for (const pid_t Pid : ProcessTree(getpid()))
+    if (ReadFile("/proc/" + std::to_string(Pid) + "/comm") == "WebKitWebProces\n")
+      kill(Pid, SIGKILL);
 }
 
 class AnalyzeToolManyTest : public testing::Test {
@@ -59,6 +74,54 @@ TEST_F(AnalyzeToolManyTest, AHangingTargetHoldsUpNoneBesideIt) {
   EXPECT_EQ(Normalized(Out[1], Good) + "\n", Normalized(Alone.Out, Good));
   EXPECT_EQ(Normalized(Out[3], Good) + "\n", Normalized(Alone.Out, Good));
   EXPECT_THAT(Out[2], HasSubstr("\"TITLE:b\""));
+}
+
+// One view for all: the page before leaves a timer that would take the view elsewhere while the
+// slow target loads, and a value in its session storage, which a page of its site would show.
+TEST_F(AnalyzeToolManyTest, AViewKeptForTheNextTargetKeepsNothingOfThePageBefore) {
+  Site.Route("/leave.html",
+             "<title>leave</title><script>sessionStorage.setItem('left', 'yes');"
+             "onload = () => setTimeout(() => location = '/hang.html', 1500)</script>",
+             "text/html; charset=utf-8");
+  Site.Route("/reads.html",
+             "<script>document.title = 'left: ' + sessionStorage.getItem('left')"
+             "</script>",
+             "text/html; charset=utf-8");
+  const TRun Run =
+      RunTool({"--format", "csv", "--jobs", "1", "--timeout", "5", Site.Url("/leave.html"),
+               Site.Url("/slow.html"), Site.Url("/reads.html")});
+  EXPECT_EQ(Run.Status, 0) << Run.Err;
+  const std::vector<std::string> Out = Lines(Run.Out);
+  ASSERT_EQ(Out.size(), 4u) << Run.Out;
+  EXPECT_THAT(Out[2], StartsWith(Site.Url("/slow.html") + ",,ok,slow,"));
+  EXPECT_THAT(Out[3], StartsWith(Site.Url("/reads.html") + ",,ok,left: null,"));
+}
+
+// The web process of a view that already served a target ends while the next one loads: that
+// target fails, and those after it are analysed.
+TEST_F(AnalyzeToolManyTest, AWebProcessThatEndsMidTargetSparesTheTargetsAfterIt) {
+  Site.Route("/stall.png", "", "image/png", {}, 600000);
+  Site.Route("/stall.html", "<title>stall</title><img src='/stall.png'>", "text/html");
+  auto Running = std::async(std::launch::async, [&] {
+    return RunTool({"--format", "csv", "--jobs", "1", "--timeout", "20", Site.Url("/a.html"),
+                    Site.Url("/stall.html"), Site.Url("/b.html"), Site.Url("/c.html")});
+  });
+  const auto Stalled = [&] {
+    const std::vector<std::string> Seen = Site.Requests();
+    return std::find(Seen.begin(), Seen.end(), "/stall.png") != Seen.end();
+  };
+  for (int I = 0; I < 400 && !Stalled(); ++I)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(Stalled());
+  EndWebProcesses();
+  const TRun Run = Running.get();
+  const std::vector<std::string> Out = Lines(Run.Out);
+  ASSERT_EQ(Out.size(), 5u) << Run.Out;
+  EXPECT_THAT(Out[1], StartsWith(Site.Url("/a.html") + ",,ok,a,"));
+  EXPECT_THAT(Out[2], StartsWith(Site.Url("/stall.html") + ",,error,"));
+  EXPECT_THAT(Out[2], HasSubstr("ページを表示するプロセスが終了しました"));
+  EXPECT_THAT(Out[3], StartsWith(Site.Url("/b.html") + ",,ok,b,"));
+  EXPECT_THAT(Out[4], StartsWith(Site.Url("/c.html") + ",,ok,c,"));
 }
 
 TEST_F(AnalyzeToolManyTest, StandardInputGivesTargetsOneALine) {

@@ -1,4 +1,4 @@
-#include "bench/ProcessTree.h"
+#include "tests/support/ProcessTree.h"
 
 #include <filesystem>
 #include <fstream>
@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-namespace Quorvel {
+namespace QuorvelTest {
 
 std::vector<pid_t> ProcessTree(pid_t Root) {
   std::map<pid_t, std::vector<pid_t>> Children;
@@ -39,4 +39,4 @@ std::vector<pid_t> ProcessTree(pid_t Root) {
   return Tree;
 }
 
-} // namespace Quorvel
+} // namespace QuorvelTest
