@@ -139,11 +139,6 @@ void TMemo::SetText(std::string Value) {
   FModified = false;
 }
 
-// A line far wider than the view draws as overlapping glyphs or a bar, since the window
-// system's coordinates end at 32,767 pixels, and one paragraph of hundreds of thousands of
-// characters takes the toolkit most of a second to lay out at every redraw. So a long line
-// shows in pieces of LongLine characters, each wrapped at the view's edge; the breaks
-// between the pieces are marked, and the text, what is copied and what is cut leave them out.
 void TMemo::AppendText(std::string Text) {
   if (FWaitingAt < FWaiting.size()) {
     FWaiting.erase(0, FWaitingAt);
@@ -190,6 +185,11 @@ void TMemo::ShowAll() const {
     ShowSome(FWaiting.size());
 }
 
+// A line far wider than the view draws as overlapping glyphs or a bar, since the window
+// system's coordinates end at 32,767 pixels, and one paragraph of hundreds of thousands of
+// characters takes the toolkit most of a second to lay out at every redraw. So a long line
+// shows in pieces of LongLine characters, each wrapped at the view's edge; the breaks
+// between the pieces are marked, and the text, what is copied and what is cut leave them out.
 void TMemo::ShowText(std::string_view Text) {
   auto Buffer = FView.get_buffer();
   const std::string Shown = VisibleLines(Text);
