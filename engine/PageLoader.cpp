@@ -116,9 +116,11 @@ void OnLoadChanged(WebKitWebView*, WebKitLoadEvent Event, gpointer Data) {
   Application().Guard([&] { static_cast<TPageRun::TState*>(Data)->LoadChanged(Event); });
 }
 
+// The failure is the run's result: the engine's own error page, which would load in its place
+// and end as a page of its own, is not shown.
 gboolean OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* Uri, GError* Error, gpointer Data) {
   Application().Guard([&] { static_cast<TPageRun::TState*>(Data)->LoadFailed(Uri, Error); });
-  return FALSE;
+  return TRUE;
 }
 
 void OnTerminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer Data) {
@@ -246,7 +248,9 @@ void TPageRun::TState::LoadChanged(WebKitLoadEvent Event) {
 }
 
 void TPageRun::TState::LoadFailed(const char* Uri, GError* Error) {
-  if (FPhase != TPhase::Loading)
+  // A load given up for the page's next one (a script redirect) is not this target's failure.
+  if (FPhase != TPhase::Loading ||
+      g_error_matches(Error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED))
     return;
   FLoadError = std::string(Uri ? Uri : "") + ": " + (Error ? Error->message : "");
 }

@@ -8,6 +8,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <future>
 #include <sstream>
@@ -109,6 +110,23 @@ TEST_F(AnalyzeToolBadInputTest, TargetsInOneViewInheritNothing) {
     EXPECT_EQ(Normalized(Out[2 * I + 1], Good) + "\n", Normalized(Alone.Out, Good))
         << "after " << Firsts[I].first;
   EXPECT_TRUE(OnlyOwnMessages(Run.Err)) << Run.Err;
+}
+
+// A load that fails on the way is reported as the failure, never as the engine's error page
+// analysed in its place.
+TEST_F(AnalyzeToolBadInputTest, AFailedLoadIsAnErrorNotTheEnginesErrorPage) {
+  const std::vector<std::pair<std::string, std::string>> Firsts = FirstTargets();
+  const std::vector<std::string> Failing = {"connection reset", "unknown host", "redirect loop"};
+  std::vector<std::string> Args = {"--format", "csv", "--jobs", "1"};
+  for (const auto& First : Firsts)
+    if (std::find(Failing.begin(), Failing.end(), First.first) != Failing.end())
+      Args.push_back(First.second);
+  const TRun Run = RunTool(Args);
+  EXPECT_EQ(Run.Status, 2) << Run.Err;
+  const std::vector<std::string> Out = Lines(Run.Out);
+  ASSERT_EQ(Out.size(), Failing.size() + 1) << Run.Out;
+  for (std::size_t I = 0; I < Failing.size(); ++I)
+    EXPECT_THAT(Out[I + 1], HasSubstr(",error,,,,,,ページを読み込めませんでした: ")) << Failing[I];
 }
 
 TEST_F(AnalyzeToolBadInputTest, DialogsAndCredentialsAreAnsweredAtOnce) {
