@@ -97,7 +97,10 @@ public:
   std::size_t Run(TPhase Phase) {
     switch (Phase) {
     case BareWalk:
-      return RunSnapshotScript(FEngine->View(), BareWalkSource, Bound, false).Text().size();
+      return RunSnapshotScript(FEngine->View(), "return (" + std::string(BareWalkSource) + "\n);",
+                               Bound, false)
+          .Text()
+          .size();
     case InPageRead:
       return RunSnapshotScript(FEngine->View(), SnapshotScript(TSnapshotMode::Count), Bound, false)
           .Text()

@@ -2,6 +2,7 @@
 
 #include "engine/NestedWait.h"
 #include "engine/WebKitEngine.h"
+#include "engine/snapshot/AnswerPost.h"
 #include "engine/snapshot/PageScript.h"
 #include "engine/snapshot/ScriptRunner.h"
 #include "engine/snapshot/SnapshotParser.h"
@@ -11,7 +12,6 @@
 
 #include <webkit2/webkit2.h>
 
-#include <cstring>
 #include <string_view>
 
 namespace Quorvel {
@@ -99,6 +99,7 @@ private:
   // Which reading an answer belongs to: one that comes after a new load began is dropped.
   int FReading = 0;
   TScriptAnswer FAnswer;
+  std::unique_ptr<TAnswerPost> FPost;
   std::string FScriptError;
   friend class TPageRun;
 };
@@ -351,32 +352,23 @@ void TPageRun::TState::Read() {
   FAnswer = {};
   if (webkit_web_view_get_uri(FView) == nullptr)
     return Finish();
-  const std::string Script = SnapshotScript(TSnapshotMode::Json);
-  webkit_web_view_evaluate_javascript(
-      FView, Script.data(), static_cast<gssize>(Script.size()), SnapshotWorld, nullptr, FCancel,
+  FPost = std::make_unique<TAnswerPost>(FView);
+  const std::string Script = SnapshotScript(TSnapshotMode::Json, FPost->Url());
+  webkit_web_view_call_async_javascript_function(
+      FView, Script.data(), static_cast<gssize>(Script.size()), nullptr, SnapshotWorld, nullptr,
+      FCancel,
       [](GObject* Source, GAsyncResult* Result, gpointer Data) {
         std::unique_ptr<TCallback<int>> Callback(static_cast<TCallback<int>*>(Data));
-        GError* Error = nullptr;
-        JSCValue* Value =
-            webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(Source), Result, &Error);
         auto S = Callback->State.lock();
-        if (S && Callback->Body != S->FReading)
-          S = nullptr;
-        if (S && Value) {
-          S->FAnswer.Buffer.reset(jsc_value_to_string(Value));
-          S->FAnswer.Length = S->FAnswer.Buffer ? std::strlen(S->FAnswer.Buffer.get()) : 0;
-        } else if (S) {
-          S->FScriptError = TakeError(Error);
-          if (S->FScriptError.empty())
-            S->FScriptError = "不明なエラー";
+        if (!S || Callback->Body != S->FReading) {
+          TScriptAnswer Stale;
+          Stale.TakeResult(WEBKIT_WEB_VIEW(Source), Result, nullptr);
+          return;
         }
-        g_clear_error(&Error);
-        if (Value)
-          g_object_unref(Value);
-        if (S) {
-          S->FScriptDone = true;
-          Application().Guard([&] { S->Answered(); });
-        }
+        S->FScriptError = S->FAnswer.TakeResult(WEBKIT_WEB_VIEW(Source), Result, S->FPost.get());
+        S->FPost.reset();
+        S->FScriptDone = true;
+        Application().Guard([&] { S->Answered(); });
       },
       new TCallback<int>{weak_from_this(), FReading});
   WebKitWebResource* Resource = webkit_web_view_get_main_resource(FView);

@@ -1,6 +1,7 @@
 #include "engine/WebContext.h"
 
 #include "engine/HomePage.h"
+#include "engine/snapshot/AnswerPost.h"
 
 #include <webkit2/webkit2.h>
 
@@ -84,6 +85,7 @@ WebKitWebContext* SetUpContext() {
   WebKitSecurityManager* Security = webkit_web_context_get_security_manager(Context);
   webkit_security_manager_register_uri_scheme_as_local(Security, BuiltInScheme);
   webkit_security_manager_register_uri_scheme_as_display_isolated(Security, BuiltInScheme);
+  TAnswerPost::Serve(Context);
   ApplyLocaleLanguages(Context);
   return Context;
 }

@@ -2,6 +2,7 @@
 
 #include "engine/ElementOutline.h"
 
+#include "engine/snapshot/AnswerPost.h"
 #include "engine/snapshot/PageScript.h"
 #include "engine/snapshot/ScriptRunner.h"
 #include "engine/snapshot/SnapshotParser.h"
@@ -45,8 +46,10 @@ DispatchPtr TakeDocumentSnapshot(WebKitWebView* View, std::chrono::milliseconds 
   // The page is stamped in the same evaluation, so that no other document can come between
   // the stamp and the reading.
   const std::uint64_t Mark = NewReadingMark();
-  const TScriptAnswer Answer = RunSnapshotScript(
-      View, MarkScript(Mark) + SnapshotScript(TSnapshotMode::Json), Timeout, true);
+  TAnswerPost Post(View);
+  const TScriptAnswer Answer =
+      RunSnapshotScript(View, MarkScript(Mark) + SnapshotScript(TSnapshotMode::Json, Post.Url()),
+                        Timeout, true, &Post);
   // The answer of a large page takes a while to read: the window goes on meanwhile.
   DispatchPtr Document;
   RunAside([&] {

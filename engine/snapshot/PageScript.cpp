@@ -21,9 +21,12 @@ std::string FormatArgument() {
 
 } // namespace
 
-std::string SnapshotScript(TSnapshotMode Mode) {
-  return std::string(PageScriptSource) + "(" + FormatArgument() + ", " +
-         (Mode == TSnapshotMode::Count ? "true" : "false") + ")";
+std::string SnapshotScript(TSnapshotMode Mode, const std::string& AnswerUrl) {
+  // The address is the scheme's, of letters, digits and punctuation that needs no escape.
+  const std::string Url = AnswerUrl.empty() ? "null" : "'" + AnswerUrl + "'";
+  // The source begins with comments: the parenthesis keeps the return from ending there.
+  return "return (" + std::string(PageScriptSource) + "\n)(" + FormatArgument() + ", " +
+         (Mode == TSnapshotMode::Count ? "true" : "false") + ", " + Url + ");";
 }
 
 } // namespace Quorvel

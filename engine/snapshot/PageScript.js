@@ -1,7 +1,8 @@
 // The page script of the document snapshot: it reads every member the document model answers,
 // for the document and each frame document, as the flat tables AnswerFormat.h describes. It
-// runs in an isolated world, called with the answer format's numbers and whether to answer
-// only the count of values read (PageScript.cpp adds the call).
+// runs in an isolated world, called with the answer format's numbers, whether to answer
+// only the count of values read, and where a large answer is posted (PageScript.cpp adds the
+// call).
 //
 // Members are read through the getters of the DOM prototypes, never through the objects
 // themselves: a named element (<img name="body">) shadows a document member even in an
@@ -11,7 +12,7 @@
 // rewrite runs only when such an escape may be present, as it costs a pass over the text).
 // Each element's place, tag and present attributes travel as one number, and a link address
 // travels as a marker and the part that its document's URL or folder does not already say.
-(function (format, countOnly) {
+(function (format, countOnly, answerUrl) {
   'use strict';
   const {upSpan, upFollows, presentSpan, presentName, presentId, presentClass} = format;
   const {kindText, kindLink, kindImage, kindMeta} = format;
@@ -165,5 +166,9 @@
   let json = JSON.stringify({t: T, d: D, f: F, e: E});
   if (json.indexOf('\\ud') >= 0 || json.indexOf('\\uD') >= 0)
     json = json.replace(/\\(\\|u[dD][89a-fA-F][0-9a-fA-F]{2})/g, (m, g) => g === '\\' ? m : '?');
+  // A posted answer leaves an empty text as the script's; where the post fails, or for a
+  // small answer, which costs less than a request, the text is the script's answer.
+  if (answerUrl && json.length >= 65536)
+    return fetch(answerUrl, {method: 'POST', body: json}).then(r => r.ok ? '' : json, () => json);
   return json;
 })

@@ -1,6 +1,7 @@
 #include "engine/snapshot/ScriptRunner.h"
 
 #include "engine/NestedWait.h"
+#include "engine/snapshot/AnswerPost.h"
 #include "platform/Application.h"
 #include "platform/OleError.h"
 
@@ -14,6 +15,7 @@ namespace Quorvel {
 namespace {
 
 struct TWaitState {
+  TAnswerPost* Post = nullptr;
   bool ScriptDone = false;
   bool DataDone = true;
   bool Gone = false;
@@ -43,18 +45,7 @@ std::string TakeError(GError* Error) {
 void ScriptFinished(GObject* Source, GAsyncResult* Result, gpointer Data) {
   const TStateRef State = Take(Data);
   Application().Guard([&] {
-    GError* Error = nullptr;
-    JSCValue* Value =
-        webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(Source), Result, &Error);
-    if (Value) {
-      State->Answer.Buffer.reset(jsc_value_to_string(Value));
-      State->Answer.Length = State->Answer.Buffer ? std::strlen(State->Answer.Buffer.get()) : 0;
-      g_object_unref(Value);
-    } else {
-      State->ScriptError = TakeError(Error);
-      if (State->ScriptError.empty())
-        State->ScriptError = "不明なエラー";
-    }
+    State->ScriptError = State->Answer.TakeResult(WEBKIT_WEB_VIEW(Source), Result, State->Post);
     State->ScriptDone = true;
   });
 }
@@ -124,13 +115,37 @@ void TScriptAnswer::TFree::operator()(char* Text) const {
   g_free(Text);
 }
 
-TScriptAnswer RunSnapshotScript(WebKitWebView* View, const std::string& Script,
-                                std::chrono::milliseconds Timeout, bool WithFileSize) {
+std::string TScriptAnswer::TakeResult(WebKitWebView* View, GAsyncResult* Result,
+                                      TAnswerPost* Post) {
+  GError* Error = nullptr;
+  JSCValue* Value = webkit_web_view_call_async_javascript_function_finish(View, Result, &Error);
+  std::string ErrorText;
+  // A page that went on after the post may end the call with an error: the answer came.
+  if (Post != nullptr && Post->Arrived()) {
+    Buffer.reset(Post->Take(Length));
+    g_clear_error(&Error);
+  } else if (Value != nullptr) {
+    Buffer.reset(jsc_value_to_string(Value));
+    Length = Buffer ? std::strlen(Buffer.get()) : 0;
+  } else {
+    ErrorText = TakeError(Error);
+    if (ErrorText.empty())
+      ErrorText = "不明なエラー";
+  }
+  if (Value != nullptr)
+    g_object_unref(Value);
+  return ErrorText;
+}
+
+TScriptAnswer RunSnapshotScript(WebKitWebView* View, const std::string& Body,
+                                std::chrono::milliseconds Timeout, bool WithFileSize,
+                                TAnswerPost* Post) {
   const auto State = std::make_shared<TWaitState>();
+  State->Post = Post;
   const TWaitScope Scope(View, *State);
-  webkit_web_view_evaluate_javascript(Scope.View(), Script.data(),
-                                      static_cast<gssize>(Script.size()), SnapshotWorld, nullptr,
-                                      Scope.Cancel(), ScriptFinished, Pass(State));
+  webkit_web_view_call_async_javascript_function(
+      Scope.View(), Body.data(), static_cast<gssize>(Body.size()), nullptr, SnapshotWorld, nullptr,
+      Scope.Cancel(), ScriptFinished, Pass(State));
   if (WithFileSize) {
     if (WebKitWebResource* Resource = webkit_web_view_get_main_resource(Scope.View())) {
       State->DataDone = false;
@@ -142,6 +157,8 @@ TScriptAnswer RunSnapshotScript(WebKitWebView* View, const std::string& Script,
   NestedWait(
       [&] { return (State->ScriptDone && State->DataDone) || State->Gone || State->Terminated; },
       Timeout);
+  // The call may still end later, when Post is gone.
+  State->Post = nullptr;
   if (State->Gone)
     throw EOleError(E_ABORT, "文書の読み取り中にページが閉じられました");
   if (State->Terminated)

@@ -9,8 +9,11 @@
 #include <string_view>
 
 typedef struct _WebKitWebView WebKitWebView;
+typedef struct _GAsyncResult GAsyncResult;
 
 namespace Quorvel {
+
+class TAnswerPost;
 
 // The isolated script world the snapshot runs in; page scripts never see it.
 inline constexpr const char* SnapshotWorld = "quorvel-snapshot";
@@ -23,17 +26,23 @@ struct TScriptAnswer {
   std::unique_ptr<char, TFree> Buffer;
   std::size_t Length = 0;
   std::string_view Text() const { return {Buffer.get(), Length}; }
+  // Takes the result of a call of the snapshot script (webkit_web_view_call_async_javascript_
+  // function) as the answer, or the answer Post received when it came. Answers the engine's
+  // error text when there is neither, else an empty text.
+  std::string TakeResult(WebKitWebView* View, GAsyncResult* Result, TAnswerPost* Post);
   // The byte length of the view's main resource, when asked for and available.
   std::optional<std::uint64_t> FileSize;
   std::string FileSizeError;
 };
 
-// Runs Script (the page script, or a benchmark's own) in the snapshot's world of View and waits for
-// its answer in a nested main loop, at most Timeout (the main resource's data too, when
-// WithFileSize). Raises an EOleError when the time runs out, the view is destroyed meanwhile, or no
-// script may run.
-TScriptAnswer RunSnapshotScript(WebKitWebView* View, const std::string& Script,
-                                std::chrono::milliseconds Timeout, bool WithFileSize);
+// Runs Body (the page script, or a benchmark's own), a function body whose result or whose
+// promise's is the answer, in the snapshot's world of View and waits for the answer in a
+// nested main loop, at most Timeout (the main resource's data too, when WithFileSize); an
+// answer posted to Post stands for the result. Raises an EOleError when the time runs out,
+// the view is destroyed meanwhile, or no script may run.
+TScriptAnswer RunSnapshotScript(WebKitWebView* View, const std::string& Body,
+                                std::chrono::milliseconds Timeout, bool WithFileSize,
+                                TAnswerPost* Post = nullptr);
 
 // The failures of the snapshot script, for callers that wait for its answer themselves:
 // the text for no answer within Timeout, and the error for what the engine reported.

@@ -101,7 +101,10 @@ constexpr char AnalysisPage[] =
     "<div><ul><li>one</li><li>two</li></ul></div></body></html>";
 
 TEST_F(MainWindowEngineTest, AnAnalysisFillsTreeAndReportAndOpensThePaneTheSameEachTime) {
-  Server.Route("/page.html", AnalysisPage);
+  // Without the header the page's modification time is the current time, which may move on
+  // between the two analyses.
+  Server.Route("/page.html", AnalysisPage, "text/html",
+               {"Last-Modified: Tue, 01 Feb 2022 03:04:05 GMT"});
   Open(Server.Url("/page.html"));
   Click(*Form->ToolButton1);
   ASSERT_TRUE(Errors.Messages.empty()) << Errors.Messages.front();

@@ -20,7 +20,8 @@ namespace {
 using namespace Quorvel;
 using testing::HasSubstr;
 
-// The page script as it is sent to the page must stand as JavaScript, numbers included.
+// The page script as it is sent to the page must stand as the body of a JavaScript function,
+// numbers and answer address included.
 TEST(PageScriptTest, IsValidJavaScript) {
   gchar* Node = g_find_program_in_path("node");
   const bool HasNode = Node != nullptr;
@@ -30,7 +31,8 @@ TEST(PageScriptTest, IsValidJavaScript) {
   const auto File = std::filesystem::temp_directory_path() /
                     ("quorvel-page-script-" + std::to_string(getpid()) + ".js");
   for (const TSnapshotMode Mode : {TSnapshotMode::Json, TSnapshotMode::Count}) {
-    std::ofstream(File) << SnapshotScript(Mode);
+    std::ofstream(File) << "(async function () {\n"
+                        << SnapshotScript(Mode, "quorvel-answer://0123abcd/") << "\n})";
     EXPECT_EQ(std::system(("node --check " + File.string()).c_str()), 0);
   }
   std::filesystem::remove(File);

@@ -1,0 +1,138 @@
+#include "engine/snapshot/AnswerPost.h"
+
+#include <webkit2/webkit2.h>
+
+#include <array>
+#include <map>
+#include <random>
+#include <string_view>
+
+namespace Quorvel {
+
+namespace {
+
+constexpr const char* AnswerScheme = "quorvel-answer";
+constexpr gsize ReadStep = 1 << 20;
+
+// The readings waiting for their answer, by key; only the main loop's thread touches them.
+std::map<std::string, TAnswerPost*>& Waiting() {
+  static std::map<std::string, TAnswerPost*> Posts;
+  return Posts;
+}
+
+// 128 bits from the system's random source, as hex.
+std::string NewKey() {
+  std::random_device Source;
+  std::string Key;
+  for (int I = 0; I < 4; ++I) {
+    std::array<char, 9> Part{};
+    g_snprintf(Part.data(), Part.size(), "%08x", static_cast<unsigned>(Source()));
+    Key += Part.data();
+  }
+  return Key;
+}
+
+void Refuse(WebKitURISchemeRequest* Request) {
+  GError* Error = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "%s", "no reading waits here");
+  webkit_uri_scheme_request_finish_error(Request, Error);
+  g_error_free(Error);
+}
+
+// The page's fetch learns only that the answer came; any page origin may learn that much.
+void Acknowledge(WebKitURISchemeRequest* Request) {
+  GInputStream* Stream = g_memory_input_stream_new();
+  WebKitURISchemeResponse* Response = webkit_uri_scheme_response_new(Stream, 0);
+  SoupMessageHeaders* Headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(Headers, "Access-Control-Allow-Origin", "*");
+  webkit_uri_scheme_response_set_http_headers(Response, Headers);
+  webkit_uri_scheme_response_set_content_type(Response, "text/plain");
+  webkit_uri_scheme_request_finish_with_response(Request, Response);
+  g_object_unref(Response);
+  g_object_unref(Stream);
+}
+
+// The address is quorvel-answer://KEY/ and nothing more.
+std::string KeyOf(WebKitURISchemeRequest* Request) {
+  const std::string_view Uri = webkit_uri_scheme_request_get_uri(Request);
+  const std::string Prefix = std::string(AnswerScheme) + "://";
+  if (Uri.size() <= Prefix.size() + 1 || Uri.substr(0, Prefix.size()) != Prefix ||
+      Uri.back() != '/')
+    return {};
+  return std::string(Uri.substr(Prefix.size(), Uri.size() - Prefix.size() - 1));
+}
+
+void ServeAnswer(WebKitURISchemeRequest* Request, gpointer) {
+  const auto Found = Waiting().find(KeyOf(Request));
+  if (Found == Waiting().end() || !Found->second->Receive(Request))
+    return Refuse(Request);
+  Waiting().erase(Found);
+  Acknowledge(Request);
+}
+
+} // namespace
+
+struct TAnswerPost::TBody {
+  GByteArray* Bytes = g_byte_array_new();
+  ~TBody() {
+    if (Bytes != nullptr)
+      g_byte_array_unref(Bytes);
+  }
+  TBody() = default;
+  TBody(const TBody&) = delete;
+  TBody& operator=(const TBody&) = delete;
+  // The body is in the UI process's memory already: reading it is a copy.
+  bool Read(GInputStream* Stream) {
+    for (;;) {
+      const guint At = Bytes->len;
+      g_byte_array_set_size(Bytes, At + ReadStep);
+      gsize Got = 0;
+      const gboolean Ok =
+          g_input_stream_read_all(Stream, Bytes->data + At, ReadStep, &Got, nullptr, nullptr);
+      g_byte_array_set_size(Bytes, static_cast<guint>(At + Got));
+      if (!Ok)
+        return false;
+      if (Got < ReadStep)
+        return true;
+    }
+  }
+};
+
+TAnswerPost::TAnswerPost(WebKitWebView* View)
+    : FView(View), FKey(NewKey()), FUrl(std::string(AnswerScheme) + "://" + FKey + "/"),
+      FBody(std::make_unique<TBody>()) {
+  Waiting()[FKey] = this;
+}
+
+TAnswerPost::~TAnswerPost() {
+  Waiting().erase(FKey);
+}
+
+char* TAnswerPost::Take(std::size_t& Length) {
+  Length = FBody->Bytes->len;
+  char* Text = reinterpret_cast<char*>(g_byte_array_free(FBody->Bytes, FALSE));
+  FBody->Bytes = g_byte_array_new();
+  return Text;
+}
+
+bool TAnswerPost::Receive(WebKitURISchemeRequest* Request) {
+  const gchar* Method = webkit_uri_scheme_request_get_http_method(Request);
+  if (FArrived || Method == nullptr || std::string_view(Method) != "POST" ||
+      webkit_uri_scheme_request_get_web_view(Request) != FView)
+    return false;
+  GInputStream* Stream = webkit_uri_scheme_request_get_http_body(Request);
+  if (Stream == nullptr)
+    return false;
+  FArrived = FBody->Read(Stream);
+  g_object_unref(Stream);
+  return FArrived;
+}
+
+void TAnswerPost::Serve(WebKitWebContext* Context) {
+  webkit_web_context_register_uri_scheme(Context, AnswerScheme, &ServeAnswer, nullptr, nullptr);
+  WebKitSecurityManager* Security = webkit_web_context_get_security_manager(Context);
+  // Reachable by fetch from pages of any origin, https ones included.
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(Security, AnswerScheme);
+  webkit_security_manager_register_uri_scheme_as_secure(Security, AnswerScheme);
+}
+
+} // namespace Quorvel

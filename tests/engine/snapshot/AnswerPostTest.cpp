@@ -1,0 +1,114 @@
+#include "tests/engine/snapshot/SnapshotTestView.h"
+
+#include "engine/WebContext.h"
+#include "engine/snapshot/AnswerPost.h"
+#include "engine/snapshot/PageScript.h"
+#include "engine/snapshot/ScriptRunner.h"
+#include "tests/support/Display.h"
+#include "tests/support/LoopbackServer.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace Quorvel;
+using namespace QuorvelTest;
+
+constexpr std::chrono::seconds Bound(20);
+
+// What a fetch from the page (or from World) to Url with Method answers: "ok" or "refused".
+std::string Fetch(WebKitWebView* View, const std::string& Url, const char* Method,
+                  const char* World = nullptr) {
+  const std::string Body = "return fetch('" + Url + "', {method: '" + Method +
+                           "', body: 'fake'}).then(r => r.ok ? 'ok' : 'refused', () => 'refused');";
+  std::string Answer;
+  bool Done = false;
+  struct TWait {
+    std::string* Answer;
+    bool* Done;
+  } Wait{&Answer, &Done};
+  webkit_web_view_call_async_javascript_function(
+      View, Body.c_str(), -1, nullptr, World, nullptr, nullptr,
+      [](GObject* Source, GAsyncResult* Result, gpointer Data) {
+        auto* W = static_cast<TWait*>(Data);
+        GError* Error = nullptr;
+        JSCValue* Value = webkit_web_view_call_async_javascript_function_finish(
+            WEBKIT_WEB_VIEW(Source), Result, &Error);
+        gchar* Text = Value ? jsc_value_to_string(Value) : nullptr;
+        *W->Answer = Text ? Text : Error ? Error->message : "";
+        g_free(Text);
+        g_clear_error(&Error);
+        if (Value)
+          g_object_unref(Value);
+        *W->Done = true;
+      },
+      &Wait);
+  IterateUntil([&] { return Done; }, Bound);
+  return Answer;
+}
+
+// Text of every kind the answer's bytes must carry unchanged: Japanese, a character beyond
+// the basic plane, escapes, control characters and unpaired surrogates, in many elements,
+// so that the answer is well over what is posted.
+std::string LargePage() {
+  std::string Html = "<!DOCTYPE html><meta charset=utf-8><title>大きな頁</title><body>";
+  for (int I = 0; I < 3000; ++I)
+    Html += "<p class='c" + std::to_string(I) + "'>段落 " + std::to_string(I) +
+            " \"引用\" \\ 😀 <b>太字</b> <a href='/x" + std::to_string(I) + "'>リンク</a></p>";
+  return Html + "<i id=s></i><script>document.getElementById('s').textContent = "
+                "'a\\uD800b\\u0001\\t';</script></body>";
+}
+
+class AnswerPostTest : public testing::Test {
+protected:
+  void SetUp() override {
+    QUORVEL_REQUIRE_DISPLAY();
+    SharedWebContext();
+    Site.Route("/large.html", LargePage(), "text/html; charset=utf-8");
+    Site.Route("/small.html", "<title>小</title><p>小さな頁", "text/html; charset=utf-8");
+  }
+  TLoopbackServer Site;
+};
+
+// The posted answer is byte for byte the one the script would have given as its value; a
+// small one comes as the value.
+TEST_F(AnswerPostTest, APostedAnswerIsTheScriptsOwnAnswer) {
+  for (const char* Path : {"/large.html", "/small.html"}) {
+    TTestView View;
+    ASSERT_TRUE(View.Load(Site.Url(Path)));
+    const TScriptAnswer Direct =
+        RunSnapshotScript(View.View(), SnapshotScript(TSnapshotMode::Json), Bound, false);
+    TAnswerPost Post(View.View());
+    const TScriptAnswer Posted = RunSnapshotScript(
+        View.View(), SnapshotScript(TSnapshotMode::Json, Post.Url()), Bound, false, &Post);
+    const bool Large = std::string_view(Path) == "/large.html";
+    EXPECT_EQ(Post.Arrived(), Large) << Path;
+    EXPECT_GT(Direct.Text().size(), Large ? 65536u : 0u) << Path;
+    EXPECT_TRUE(Posted.Text() == Direct.Text()) << Path;
+  }
+}
+
+// Nobody but the reading posts its answer: not a page that guesses an address, not a second
+// post to the address once the answer came (a page may learn it then), not another view, and
+// not a request other than a POST.
+TEST_F(AnswerPostTest, OnlyTheReadingItselfCanPost) {
+  TTestView View, Other;
+  ASSERT_TRUE(View.Load(Site.Url("/small.html")));
+  ASSERT_TRUE(Other.Load(Site.Url("/small.html")));
+  TAnswerPost Post(View.View());
+  EXPECT_EQ(Fetch(View.View(), "quorvel-answer://0123456789abcdef0123456789abcdef/", "POST"),
+            "refused");
+  EXPECT_EQ(Fetch(Other.View(), Post.Url(), "POST", SnapshotWorld), "refused");
+  EXPECT_EQ(Fetch(View.View(), Post.Url(), "PUT", SnapshotWorld), "refused");
+  EXPECT_FALSE(Post.Arrived());
+  EXPECT_EQ(Fetch(View.View(), Post.Url(), "POST", SnapshotWorld), "ok");
+  EXPECT_TRUE(Post.Arrived());
+  EXPECT_EQ(Fetch(View.View(), Post.Url(), "POST"), "refused");
+  std::size_t Length = 0;
+  char* Text = Post.Take(Length);
+  EXPECT_EQ(std::string(Text, Length), "fake");
+  g_free(Text);
+}
+
+} // namespace
