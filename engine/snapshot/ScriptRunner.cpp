@@ -18,6 +18,9 @@ struct TWaitState {
   TAnswerPost* Post = nullptr;
   bool ScriptDone = false;
   bool DataDone = true;
+  // The wait is over: a result that comes after it (the call of a reading that ended on its
+  // posted answer) is of no more use.
+  bool Ended = false;
   bool Gone = false;
   bool Terminated = false;
   std::string ScriptError;
@@ -44,6 +47,8 @@ std::string TakeError(GError* Error) {
 
 void ScriptFinished(GObject* Source, GAsyncResult* Result, gpointer Data) {
   const TStateRef State = Take(Data);
+  if (State->Ended)
+    return;
   Application().Guard([&] {
     State->ScriptError = State->Answer.TakeResult(WEBKIT_WEB_VIEW(Source), Result, State->Post);
     State->ScriptDone = true;
@@ -154,11 +159,16 @@ TScriptAnswer RunSnapshotScript(WebKitWebView* View, const std::string& Body,
       State->Answer.FileSizeError = "ページのデータがありません";
     }
   }
-  NestedWait(
-      [&] { return (State->ScriptDone && State->DataDone) || State->Gone || State->Terminated; },
-      Timeout);
-  // The call may still end later, when Post is gone.
-  State->Post = nullptr;
+  // The answer is there once posted: the script's own end, when the page has learnt that the
+  // post arrived, comes a round trip later.
+  const auto Answered = [&] { return State->ScriptDone || (Post != nullptr && Post->Arrived()); };
+  NestedWait([&] { return (Answered() && State->DataDone) || State->Gone || State->Terminated; },
+             Timeout);
+  State->Ended = true;
+  if (!State->ScriptDone && Post != nullptr && Post->Arrived()) {
+    State->Answer.Buffer.reset(Post->Take(State->Answer.Length));
+    State->ScriptDone = true;
+  }
   if (State->Gone)
     throw EOleError(E_ABORT, "文書の読み取り中にページが閉じられました");
   if (State->Terminated)
