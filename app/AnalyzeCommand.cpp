@@ -5,6 +5,8 @@
 #include "platform/FreeMemory.h"
 #include "platform/OleError.h"
 
+#include <glibmm/main.h>
+
 namespace Quorvel {
 
 namespace {
@@ -34,13 +36,22 @@ private:
   int& FCount;
 };
 
-// Gives back what the document and its reading freed, once they are gone.
-class TReleaseAtEnd {
+// Lets the document go once the loop is idle, and gives back what it and its reading freed:
+// freeing the objects of a large page would hold up the frame that shows its results.
+class TReleaseWhenIdle {
 public:
-  TReleaseAtEnd() = default;
-  ~TReleaseAtEnd() { ReleaseFreeMemory(); }
-  TReleaseAtEnd(const TReleaseAtEnd&) = delete;
-  TReleaseAtEnd& operator=(const TReleaseAtEnd&) = delete;
+  explicit TReleaseWhenIdle(DispatchPtr& Document) : FDocument(Document) {}
+  ~TReleaseWhenIdle() {
+    Glib::signal_idle().connect_once([Document = std::move(FDocument)]() mutable {
+      Document = nullptr;
+      ReleaseFreeMemory();
+    });
+  }
+  TReleaseWhenIdle(const TReleaseWhenIdle&) = delete;
+  TReleaseWhenIdle& operator=(const TReleaseWhenIdle&) = delete;
+
+private:
+  DispatchPtr& FDocument;
 };
 
 } // namespace
@@ -67,8 +78,8 @@ void TForm1::A_AnalyzeExecute(TObject*) {
   TUIWebBrowser* Browser = ActiveBrowser();
   if (Browser == nullptr || Browser->Busy())
     return;
-  const TReleaseAtEnd Release;
-  const DispatchPtr Document = ReadAnalysisDocument(*Browser);
+  DispatchPtr Document = ReadAnalysisDocument(*Browser);
+  const TReleaseWhenIdle Release(Document);
   if (!Document)
     return;
   // The analysis reads the document while other handlers run, too: the same rules hold.

@@ -17,10 +17,11 @@ namespace Quorvel {
 namespace {
 
 // A GtkTreeModel over TTreeNodes with one text column. Iterators hold the node's number,
-// which never changes, so they persist.
+// which never changes, so they persist. Of the top-level rows it shows the first ShownRoots.
 struct QuorvelOutlineModel {
   GObject Parent;
   std::shared_ptr<const TTreeNodes> Nodes;
+  int ShownRoots;
 };
 
 struct QuorvelOutlineModelClass {
@@ -36,6 +37,13 @@ G_DEFINE_TYPE_WITH_CODE(QuorvelOutlineModel, quorvel_outline_model, G_TYPE_OBJEC
 
 const TTreeNodes& NodesOf(GtkTreeModel* Model) {
   return *reinterpret_cast<QuorvelOutlineModel*>(Model)->Nodes;
+}
+
+// The children of Node (-1 for the top) that the model shows.
+int ShownChildren(GtkTreeModel* Model, int Node) {
+  const int Count = NodesOf(Model).ChildCount(Node);
+  return Node < 0 ? std::min(Count, reinterpret_cast<QuorvelOutlineModel*>(Model)->ShownRoots)
+                  : Count;
 }
 
 int IdOf(const GtkTreeIter* Iter) {
@@ -56,6 +64,7 @@ gboolean NoIter(GtkTreeIter* Iter) {
 
 void quorvel_outline_model_init(QuorvelOutlineModel* Model) {
   new (&Model->Nodes) std::shared_ptr<const TTreeNodes>;
+  Model->ShownRoots = 0;
 }
 
 void OutlineModelFinalize(GObject* Object) {
@@ -84,7 +93,7 @@ gboolean GetIter(GtkTreeModel* Model, GtkTreeIter* Iter, GtkTreePath* Path) {
   const gint* Indices = gtk_tree_path_get_indices_with_depth(Path, &Depth);
   int Node = -1;
   for (gint L = 0; L < Depth; ++L) {
-    if (Indices[L] < 0 || Indices[L] >= Nodes.ChildCount(Node))
+    if (Indices[L] < 0 || Indices[L] >= ShownChildren(Model, Node))
       return NoIter(Iter);
     Node = Nodes.Child(Node, Indices[L]);
   }
@@ -113,7 +122,8 @@ gboolean IterNext(GtkTreeModel* Model, GtkTreeIter* Iter) {
   const int Node = IdOf(Iter);
   const int Parent = Nodes.Parent(Node);
   const int Next = Nodes.Place(Node) + 1;
-  return Next < Nodes.ChildCount(Parent) ? SetIter(Iter, Nodes.Child(Parent, Next)) : NoIter(Iter);
+  return Next < ShownChildren(Model, Parent) ? SetIter(Iter, Nodes.Child(Parent, Next))
+                                             : NoIter(Iter);
 }
 
 gboolean IterPrevious(GtkTreeModel* Model, GtkTreeIter* Iter) {
@@ -130,7 +140,8 @@ int NodeOrTop(GtkTreeIter* Iter) {
 gboolean IterNthChild(GtkTreeModel* Model, GtkTreeIter* Iter, GtkTreeIter* Parent, gint N) {
   const TTreeNodes& Nodes = NodesOf(Model);
   const int Node = NodeOrTop(Parent);
-  return N >= 0 && N < Nodes.ChildCount(Node) ? SetIter(Iter, Nodes.Child(Node, N)) : NoIter(Iter);
+  return N >= 0 && N < ShownChildren(Model, Node) ? SetIter(Iter, Nodes.Child(Node, N))
+                                                  : NoIter(Iter);
 }
 
 gboolean IterChildren(GtkTreeModel* Model, GtkTreeIter* Iter, GtkTreeIter* Parent) {
@@ -142,7 +153,7 @@ gboolean IterHasChild(GtkTreeModel* Model, GtkTreeIter* Iter) {
 }
 
 gint IterNChildren(GtkTreeModel* Model, GtkTreeIter* Iter) {
-  return NodesOf(Model).ChildCount(NodeOrTop(Iter));
+  return ShownChildren(Model, NodeOrTop(Iter));
 }
 
 gboolean IterParent(GtkTreeModel* Model, GtkTreeIter* Iter, GtkTreeIter* Child) {
@@ -166,12 +177,19 @@ void OutlineModelTreeModelInit(GtkTreeModelIface* Iface) {
   Iface->iter_parent = IterParent;
 }
 
-GtkTreeModel* NewOutlineModel(std::shared_ptr<const TTreeNodes> Nodes) {
+GtkTreeModel* NewOutlineModel(std::shared_ptr<const TTreeNodes> Nodes, int ShownRoots) {
   auto* Model =
       static_cast<QuorvelOutlineModel*>(g_object_new(quorvel_outline_model_get_type(), nullptr));
   Model->Nodes = std::move(Nodes);
+  Model->ShownRoots = ShownRoots;
   return GTK_TREE_MODEL(Model);
 }
+
+// GTK takes about two microseconds a row to open a tree and half of one to take a top-level
+// row, so a page of 100,000 elements would hold the window a fifth of a second: the rows show
+// and open in steps of this many, the first at once (all of a smaller tree), the others when
+// the loop is idle, after the frame.
+constexpr int StepRows = 5000;
 
 struct TPathHolder {
   GtkTreePath* Path;
@@ -284,6 +302,7 @@ TTreeView::TTreeView() {
 
 TTreeView::~TTreeView() {
   FCollapseTimer.disconnect();
+  FShowIdle.disconnect();
   StopExpand();
   if (FModel != nullptr)
     g_object_unref(FModel);
@@ -300,19 +319,38 @@ void TTreeView::SetNodes(std::vector<TOutlineLine> Lines) {
   FCollapseTimer.disconnect();
   FPendingCollapse.clear();
   StopExpand();
-  GtkTreeModel* Model = NewOutlineModel(Nodes);
+  FShowIdle.disconnect();
+  FShownRoots = std::min(Nodes->ChildCount(-1), StepRows);
+  GtkTreeModel* Model = NewOutlineModel(Nodes, FShownRoots);
   FNodes = std::move(Nodes);
   if (FModel != nullptr)
     g_object_unref(FModel);
   FModel = Model;
   if (FUpdating == 0)
     gtk_tree_view_set_model(FView.gobj(), Model);
+  if (FShownRoots < FNodes->ChildCount(-1))
+    FShowIdle = Glib::signal_idle().connect([this] {
+      Application().Guard([this] { ShowRoots(FShownRoots + StepRows); });
+      return FShownRoots < FNodes->ChildCount(-1);
+    });
 }
 
-// GTK takes about two microseconds a row to open a tree, so a page of 100,000 elements
-// would hold the window a fifth of a second: the rows open in steps of this many, the first
-// at once (all of a smaller tree), the others when the loop is idle, after the frame.
-constexpr int ExpandStepRows = 5000;
+// Shows the top-level rows up to Count, as if they had been added.
+void TTreeView::ShowRoots(int Count) {
+  Count = std::min(Count, FNodes->ChildCount(-1));
+  GtkTreeIter Iter;
+  for (; FShownRoots < Count; ++FShownRoots) {
+    const int Node = FNodes->Child(-1, FShownRoots);
+    reinterpret_cast<QuorvelOutlineModel*>(FModel)->ShownRoots = FShownRoots + 1;
+    SetIter(&Iter, Node);
+    TPathHolder Path{gtk_tree_path_new_from_indices(FShownRoots, -1)};
+    gtk_tree_model_row_inserted(FModel, Path.Path, &Iter);
+    if (FNodes->ChildCount(Node) > 0)
+      gtk_tree_model_row_has_child_toggled(FModel, Path.Path, &Iter);
+  }
+  if (FShownRoots == FNodes->ChildCount(-1))
+    FShowIdle.disconnect();
+}
 
 void TTreeView::FullExpand() {
   StopExpand();
@@ -326,10 +364,10 @@ void TTreeView::FullExpand() {
   }
   for (int C = FNodes->ChildCount(-1) - 1; C >= 0; --C)
     FExpandQueue.push_back(FNodes->Child(-1, C));
-  ExpandSome(ExpandStepRows);
+  ExpandSome(StepRows);
   if (Expanding())
     FExpandIdle = Glib::signal_idle().connect([this] {
-      Application().Guard([this] { ExpandSome(ExpandStepRows); });
+      Application().Guard([this] { ExpandSome(StepRows); });
       return Expanding();
     });
 }
@@ -340,11 +378,15 @@ void TTreeView::ExpandSome(int Rows) {
   while (Rows > 0 && !FExpandQueue.empty()) {
     const int Node = FExpandQueue.back();
     FExpandQueue.pop_back();
+    if (FNodes->Parent(Node) < 0 && FNodes->Place(Node) >= FShownRoots) {
+      Rows -= FNodes->Place(Node) + 1 - FShownRoots;
+      ShowRoots(FNodes->Place(Node) + 1);
+    }
     const int Children = FNodes->ChildCount(Node);
     if (Children == 0)
       continue;
     const int Size = FSubtreeSize[static_cast<std::size_t>(Node)];
-    const bool Whole = Size <= ExpandStepRows;
+    const bool Whole = Size <= StepRows;
     FView.expand_row(PathOf(Node), Whole);
     Rows -= Whole ? Size : Children;
     if (!Whole)
@@ -356,6 +398,7 @@ void TTreeView::ExpandSome(int Rows) {
 }
 
 void TTreeView::FinishExpand() {
+  ShowRoots(FNodes->ChildCount(-1));
   if (Expanding())
     ExpandSome(FNodes->Size());
 }
@@ -392,10 +435,12 @@ void TTreeView::EndUpdate() {
   if (--FUpdating > 0)
     return;
   gtk_tree_view_set_model(FView.gobj(), FModel);
+  ShowRoots(FNodes->ChildCount(-1));
   ReopenChildren(-1);
 }
 
 TTreeNode* TTreeView::AddChild(TTreeNode* Parent, const std::string& Text) {
+  FinishExpand();
   const int Id = FNodes->Add(Parent != nullptr ? Parent->FId : -1, Text);
   FItems.emplace_back(*this, Id);
   FExpanded.push_back(false);
@@ -640,10 +685,12 @@ bool TTreeView::Within(int Node, int Branch) const {
 }
 
 void TTreeView::SelectionChanged() {
-  FinishExpand();
   GtkTreeIter Row;
   GtkTreeSelection* Selection = gtk_tree_view_get_selection(FView.gobj());
   const bool Selected = gtk_tree_selection_get_selected(Selection, nullptr, &Row);
+  // A selection that goes (a new model clears it) needs no rows but those there are.
+  if (Selected)
+    FinishExpand();
   const int Old = FSelected;
   FSelected = Selected ? IdOf(&Row) : -1;
   // Taking the focus selects the first row when none was selected: no choice of the user's,

@@ -132,24 +132,60 @@ TEST_F(TTreeViewTest, ManyRowsInOneLoad) {
   EXPECT_TRUE(AllExpanded(Tree));
 }
 
-TEST_F(TTreeViewTest, AKeyInATreeStillOpeningActsOnTheWholeOpenTree) {
-  Gtk::Window Window;
-  Window.set_default_size(300, 300);
+int ShownRoots(TTreeView& Tree) {
+  return gtk_tree_model_iter_n_children(gtk_tree_view_get_model(Tree.View().gobj()), nullptr);
+}
+
+// A body of many children: the first top-level rows show at once, the others in steps, each
+// with its children; a query shows the rest first.
+TEST_F(TTreeViewTest, ManyTopLevelRowsShowInSteps) {
   TTreeView Tree;
-  Window.add(Tree);
-  Window.show_all();
-  std::vector<TOutlineLine> Lines{{0, "root"}};
-  for (int I = 0; I < 20000; ++I) {
-    Lines.push_back({1, "branch"});
-    Lines.push_back({2, "leaf"});
+  std::vector<TOutlineLine> Lines;
+  for (int I = 0; I < 30000; ++I) {
+    Lines.push_back({0, "<P>" + std::to_string(I)});
+    Lines.push_back({1, "<B>"});
   }
   Tree.LoadFromOutline(Lines);
-  QuorvelTest::FocusWindow(Window);
-  Tree.View().grab_focus();
+  EXPECT_LT(ShownRoots(Tree), 30000);
+  EXPECT_GT(ShownRoots(Tree), 0);
   Tree.FullExpand();
-  ASSERT_TRUE(Tree.Expanding());
-  QuorvelTest::PressKeys("End");
-  EXPECT_EQ(Tree.Selected(), 40000) << "the last row of the open tree, a leaf";
+  EXPECT_EQ(Tree.Count(), 60000);
+  EXPECT_TRUE(QuorvelTest::WaitFor([&] { return !Tree.Expanding(); }));
+  EXPECT_EQ(ShownRoots(Tree), 30000);
+  EXPECT_EQ(ModelLines(Tree), Tree.Lines());
+  EXPECT_TRUE(AllExpanded(Tree));
+
+  Tree.LoadFromOutline(Lines);
+  ASSERT_LT(ShownRoots(Tree), 30000);
+  EXPECT_FALSE(Tree.Item(59998)->Expanded()) << "a query shows every row first";
+  EXPECT_EQ(ShownRoots(Tree), 30000);
+  EXPECT_EQ(ModelLines(Tree), Tree.Lines());
+}
+
+// A key goes to the tree as it is once whole: deep, opening in steps, or wide, showing its
+// top-level rows in steps.
+TEST_F(TTreeViewTest, AKeyInATreeStillOpeningActsOnTheWholeOpenTree) {
+  std::vector<TOutlineLine> Deep{{0, "root"}}, Wide;
+  for (int I = 0; I < 20000; ++I) {
+    Deep.push_back({1, "branch"});
+    Deep.push_back({2, "leaf"});
+  }
+  Wide.assign(100000, {0, "row"});
+  for (const auto& Lines : {Deep, Wide}) {
+    Gtk::Window Window;
+    Window.set_default_size(300, 300);
+    TTreeView Tree;
+    Window.add(Tree);
+    Window.show_all();
+    QuorvelTest::FocusWindow(Window);
+    Tree.View().grab_focus();
+    Tree.LoadFromOutline(Lines);
+    Tree.FullExpand();
+    ASSERT_TRUE(Tree.Expanding() || ShownRoots(Tree) < 20000);
+    QuorvelTest::PressKeys("End");
+    EXPECT_EQ(Tree.Selected(), static_cast<int>(Lines.size()) - 1)
+        << "the last row of the open tree";
+  }
 }
 
 TEST_F(TTreeViewTest, NodesBelowLevelThousandAreShownAtIt) {
