@@ -6,6 +6,7 @@
 #include <map>
 #include <random>
 #include <string_view>
+#include <utility>
 
 namespace Quorvel {
 
@@ -61,27 +62,25 @@ std::string KeyOf(WebKitURISchemeRequest* Request) {
   return std::string(Uri.substr(Prefix.size(), Uri.size() - Prefix.size() - 1));
 }
 
-void ServeAnswer(WebKitURISchemeRequest* Request, gpointer) {
-  const auto Found = Waiting().find(KeyOf(Request));
-  if (Found == Waiting().end() || !Found->second->Receive(Request))
-    return Refuse(Request);
-  Waiting().erase(Found);
-  Acknowledge(Request);
-}
-
-} // namespace
-
-struct TAnswerPost::TBody {
+// Reads a request's body on a worker thread: it is in the program's memory already, but a
+// copy of tens of megabytes would hold up a frame.
+struct TBodyRead {
+  std::string Key;
+  WebKitURISchemeRequest* Request;
+  GInputStream* Stream;
   GByteArray* Bytes = g_byte_array_new();
-  ~TBody() {
-    if (Bytes != nullptr)
-      g_byte_array_unref(Bytes);
+  bool Complete = false;
+  TBodyRead(std::string K, WebKitURISchemeRequest* R, GInputStream* S)
+      : Key(std::move(K)), Request(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(R))), Stream(S) {}
+  ~TBodyRead() {
+    g_byte_array_unref(Bytes);
+    g_object_unref(Stream);
+    g_object_unref(Request);
   }
-  TBody() = default;
-  TBody(const TBody&) = delete;
-  TBody& operator=(const TBody&) = delete;
-  // The body is in the UI process's memory already: reading it is a copy.
-  bool Read(GInputStream* Stream) {
+  TBodyRead(const TBodyRead&) = delete;
+  TBodyRead& operator=(const TBodyRead&) = delete;
+
+  void Read() {
     for (;;) {
       const guint At = Bytes->len;
       g_byte_array_set_size(Bytes, At + ReadStep);
@@ -89,42 +88,76 @@ struct TAnswerPost::TBody {
       const gboolean Ok =
           g_input_stream_read_all(Stream, Bytes->data + At, ReadStep, &Got, nullptr, nullptr);
       g_byte_array_set_size(Bytes, static_cast<guint>(At + Got));
-      if (!Ok)
-        return false;
-      if (Got < ReadStep)
-        return true;
+      if (!Ok || Got < ReadStep) {
+        Complete = Ok;
+        return;
+      }
     }
   }
 };
 
+// Back on the main loop's thread: the answer goes to its reading if that still waits.
+void BodyRead(GObject*, GAsyncResult* Result, gpointer) {
+  auto* Read = static_cast<TBodyRead*>(g_task_get_task_data(G_TASK(Result)));
+  const auto Found = Waiting().find(Read->Key);
+  if (!Read->Complete || Found == Waiting().end())
+    return Refuse(Read->Request);
+  TAnswerPost* Post = Found->second;
+  Waiting().erase(Found);
+  Post->Arrive(std::exchange(Read->Bytes, g_byte_array_new()));
+  Acknowledge(Read->Request);
+}
+
+void ServeAnswer(WebKitURISchemeRequest* Request, gpointer) {
+  std::string Key = KeyOf(Request);
+  const auto Found = Waiting().find(Key);
+  GInputStream* Stream = Found == Waiting().end() ? nullptr : Found->second->Accept(Request);
+  if (Stream == nullptr)
+    return Refuse(Request);
+  GTask* Task = g_task_new(nullptr, nullptr, BodyRead, nullptr);
+  g_task_set_task_data(Task, new TBodyRead(std::move(Key), Request, Stream),
+                       [](gpointer Read) { delete static_cast<TBodyRead*>(Read); });
+  g_task_run_in_thread(Task, [](GTask*, gpointer, gpointer Read, GCancellable*) {
+    static_cast<TBodyRead*>(Read)->Read();
+  });
+  g_object_unref(Task);
+}
+
+} // namespace
+
 TAnswerPost::TAnswerPost(WebKitWebView* View)
-    : FView(View), FKey(NewKey()), FUrl(std::string(AnswerScheme) + "://" + FKey + "/"),
-      FBody(std::make_unique<TBody>()) {
+    : FView(View), FKey(NewKey()), FUrl(std::string(AnswerScheme) + "://" + FKey + "/") {
   Waiting()[FKey] = this;
 }
 
 TAnswerPost::~TAnswerPost() {
   Waiting().erase(FKey);
+  if (FBytes != nullptr)
+    g_byte_array_unref(FBytes);
 }
 
 char* TAnswerPost::Take(std::size_t& Length) {
-  Length = FBody->Bytes->len;
-  char* Text = reinterpret_cast<char*>(g_byte_array_free(FBody->Bytes, FALSE));
-  FBody->Bytes = g_byte_array_new();
-  return Text;
+  if (FBytes == nullptr) {
+    Length = 0;
+    return nullptr;
+  }
+  Length = FBytes->len;
+  return reinterpret_cast<char*>(g_byte_array_free(std::exchange(FBytes, nullptr), FALSE));
 }
 
-bool TAnswerPost::Receive(WebKitURISchemeRequest* Request) {
+GInputStream* TAnswerPost::Accept(WebKitURISchemeRequest* Request) {
   const gchar* Method = webkit_uri_scheme_request_get_http_method(Request);
-  if (FArrived || Method == nullptr || std::string_view(Method) != "POST" ||
+  if (FAccepted || Method == nullptr || std::string_view(Method) != "POST" ||
       webkit_uri_scheme_request_get_web_view(Request) != FView)
-    return false;
+    return nullptr;
   GInputStream* Stream = webkit_uri_scheme_request_get_http_body(Request);
-  if (Stream == nullptr)
-    return false;
-  FArrived = FBody->Read(Stream);
-  g_object_unref(Stream);
-  return FArrived;
+  FAccepted = Stream != nullptr;
+  return Stream;
+}
+
+void TAnswerPost::Arrive(GByteArray* Bytes) {
+  FBytes = Bytes;
+  FArrived = true;
 }
 
 void TAnswerPost::Serve(WebKitWebContext* Context) {

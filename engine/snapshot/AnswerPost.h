@@ -1,12 +1,13 @@
 #pragma once
 
 #include <cstddef>
-#include <memory>
 #include <string>
 
 typedef struct _WebKitWebContext WebKitWebContext;
 typedef struct _WebKitWebView WebKitWebView;
 typedef struct _WebKitURISchemeRequest WebKitURISchemeRequest;
+typedef struct _GInputStream GInputStream;
+typedef struct _GByteArray GByteArray;
 
 namespace Quorvel {
 
@@ -30,17 +31,18 @@ public:
 
   // Sets up the scheme in Context: each request finds its reading by the key in its address.
   static void Serve(WebKitWebContext* Context);
-  // Takes Request's body as the answer when it is the one this reading waits for: a POST
-  // from its view, the first; false, leaving the request to be refused, otherwise.
-  bool Receive(WebKitURISchemeRequest* Request);
+  // The body of Request, to be read as the answer, when it is the one this reading waits
+  // for: a POST from its view, the first; null, leaving the request to be refused, otherwise.
+  GInputStream* Accept(WebKitURISchemeRequest* Request);
+  // The answer's bytes, read.
+  void Arrive(GByteArray* Bytes);
 
 private:
-  struct TBody;
-
   WebKitWebView* FView;
   std::string FKey, FUrl;
+  bool FAccepted = false;
   bool FArrived = false;
-  std::unique_ptr<TBody> FBody;
+  GByteArray* FBytes = nullptr;
 };
 
 } // namespace Quorvel
