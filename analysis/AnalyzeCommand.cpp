@@ -51,6 +51,9 @@ bool RunAnalysis(const DispatchPtr& Document, TCustomTreeView& TreeView1, TStrin
                  TTagPlaces* Places, const std::function<bool()>& Wanted) {
   TTreeResult Tree;
   TStringList Report;
+  // A large report is joined aside too, for a memo that keeps its lines as one text.
+  const bool Joined = Memo1Lines.KeepsText();
+  std::string ReportText;
   bool BodyTextRead = false;
   std::exception_ptr TreeFailure;
   std::exception_ptr ReportFailure;
@@ -62,6 +65,8 @@ bool RunAnalysis(const DispatchPtr& Document, TCustomTreeView& TreeView1, TStrin
       BodyTextRead = true;
       WritePageReport(Document, CleanBodyText, Report);
     });
+    if (Joined)
+      ReportText = JoinLines(std::exchange(Report.Lines, {}));
   });
   if (Wanted && !Wanted())
     return false;
@@ -71,6 +76,8 @@ bool RunAnalysis(const DispatchPtr& Document, TCustomTreeView& TreeView1, TStrin
     std::rethrow_exception(TreeFailure);
   Tree.ShowIn(TreeView1, Places);
   Memo1Lines.Clear();
+  if (Joined)
+    Memo1Lines.AddJoined(std::move(ReportText));
   for (std::string& Line : Report.Lines)
     Memo1Lines.Add(std::move(Line));
   if (ReportFailure)

@@ -24,11 +24,17 @@ void TMemoLines::Clear() {
 }
 
 void TMemoLines::Add(std::string Line) {
-  if (FUpdateCount > 0) {
-    FPending.push_back(std::move(Line));
-    return;
-  }
-  FOwner.AppendText(Line + '\n');
+  Line += '\n';
+  AddJoined(std::move(Line));
+}
+
+void TMemoLines::AddJoined(std::string Lines) {
+  if (FUpdateCount == 0)
+    FOwner.AppendText(std::move(Lines));
+  else if (FPending.empty())
+    FPending = std::move(Lines);
+  else
+    FPending += Lines;
 }
 
 void TMemoLines::EndUpdate() {
@@ -38,15 +44,7 @@ void TMemoLines::EndUpdate() {
 }
 
 void TMemoLines::Flush() {
-  std::size_t Size = 0;
-  for (const std::string& Line : FPending)
-    Size += Line.size() + 1;
-  std::string Text;
-  Text.reserve(Size);
-  for (const std::string& Line : FPending) {
-    Text += Line;
-    Text += '\n';
-  }
+  std::string Text = std::move(FPending);
   FPending.clear();
   if (FCleared)
     FOwner.SetText(std::move(Text));

@@ -22,6 +22,8 @@ public:
   explicit TMemoLines(TMemo& Owner) : FOwner(Owner) {}
   void Clear() override;
   void Add(std::string Line) override;
+  bool KeepsText() const override { return true; }
+  void AddJoined(std::string Lines) override;
   void BeginUpdate() { ++FUpdateCount; }
   void EndUpdate();
   int Count() const;
@@ -33,7 +35,8 @@ private:
   TMemo& FOwner;
   int FUpdateCount = 0;
   bool FCleared = false;
-  std::vector<std::string> FPending;
+  // The lines added during the update, joined.
+  std::string FPending;
 };
 
 enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };

@@ -1,5 +1,7 @@
 #include "platform/StrUtils.h"
 
+#include <algorithm>
+
 namespace Quorvel {
 
 std::string Trim(std::string_view Text) {
@@ -10,6 +12,28 @@ std::string Trim(std::string_view Text) {
   while (Last > First && Blank(Text[Last - 1]))
     --Last;
   return std::string(Text.substr(First, Last - First));
+}
+
+std::string JoinLines(const std::vector<std::string>& Lines) {
+  std::size_t Size = 0;
+  for (const std::string& Line : Lines)
+    Size += Line.size() + 1;
+  std::string Text;
+  Text.reserve(Size);
+  for (const std::string& Line : Lines) {
+    Text += Line;
+    Text += '\n';
+  }
+  return Text;
+}
+
+void TStrings::AddJoined(std::string Lines) {
+  std::size_t Start = 0;
+  while (Start < Lines.size()) {
+    const std::size_t End = std::min(Lines.find('\n', Start), Lines.size());
+    Add(Lines.substr(Start, End - Start));
+    Start = End + 1;
+  }
 }
 
 } // namespace Quorvel

@@ -32,6 +32,13 @@ TEST(MemoLinesTest, AnUpdateChangesTheTextOnceWithWhatWasWritten) {
   Memo.Lines().BeginUpdate();
   Memo.Lines().EndUpdate();
   EXPECT_EQ(Memo.Lines().Count(), 1000) << "an update without Clear keeps the text";
+
+  Memo.Lines().BeginUpdate();
+  Memo.Lines().Clear();
+  Memo.Lines().AddJoined("a\n\nb\n");
+  Memo.Lines().Add("c");
+  Memo.Lines().EndUpdate();
+  EXPECT_EQ(Memo.Text(), "a\n\nb\nc\n") << "joined lines and single ones, in order";
   Memo.SetText("bad \xFF byte");
   EXPECT_EQ(Memo.Text(), "bad ? byte");
 }

@@ -33,4 +33,15 @@ TEST(TStringList, ClearAndAdd) {
   EXPECT_TRUE(List.Lines.empty());
 }
 
+// Joined lines added at once are the lines added one by one, empty ones included.
+TEST(TStringList, JoinedLinesAreTheLinesThemselves) {
+  const std::vector<std::string> Lines = {"a", "", "b c", ""};
+  EXPECT_EQ(JoinLines(Lines), "a\n\nb c\n\n");
+  TStringList List;
+  List.Add("first");
+  List.AddJoined(JoinLines(Lines));
+  List.AddJoined("");
+  EXPECT_EQ(List.Lines, (std::vector<std::string>{"first", "a", "", "b c", ""}));
+}
+
 } // namespace
