@@ -380,8 +380,11 @@ TAnalysisRun AnalyzeOnce(TForm1& Form,
   Tick();
   Stall = &Run.StallAfter;
   Run.Returned = Seconds(Start, Clock::now());
-  if (Returned)
+  if (Returned) {
     Returned(Run);
+    // What the caller measured then is the benchmark's own time, not the window's.
+    LastTick = Clock::now();
+  }
   if (Run.Failure.empty())
     RunUntil([&] { return TreeDrawn != Clock::time_point() && MemoDrawn != Clock::time_point(); },
              120);

@@ -5,6 +5,8 @@
 
 #include <webkit2/webkit2.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <optional>
 #include <string>
@@ -77,8 +79,29 @@ void ServeBuiltInPage(WebKitURISchemeRequest* Request, gpointer) {
   g_bytes_unref(Bytes);
 }
 
+// A web process whose footprint passes half its memory limit (WebKit's 3 GB by default)
+// scavenges its heap on its main thread. After the analysis of a page of 50 MB of text, a
+// process of 2.3 GB, that scavenging was measured to keep the page from answering for
+// minutes, every later analysis of it failing at its time limit, and to go on after the
+// program ended. So the limit grows with the machine: half its memory, never less than
+// WebKit's own.
+WebKitMemoryPressureSettings* MemorySettings() {
+  WebKitMemoryPressureSettings* Settings = webkit_memory_pressure_settings_new();
+  const long Pages = sysconf(_SC_PHYS_PAGES), PageSize = sysconf(_SC_PAGESIZE);
+  if (Pages > 0 && PageSize > 0) {
+    const auto HalfMiB = static_cast<guint>(
+        std::min<long long>(static_cast<long long>(Pages) / 2 * PageSize >> 20, G_MAXUINT));
+    webkit_memory_pressure_settings_set_memory_limit(
+        Settings, std::max(HalfMiB, webkit_memory_pressure_settings_get_memory_limit(Settings)));
+  }
+  return Settings;
+}
+
 WebKitWebContext* SetUpContext() {
-  WebKitWebContext* Context = webkit_web_context_get_default();
+  WebKitMemoryPressureSettings* Memory = MemorySettings();
+  auto* Context = WEBKIT_WEB_CONTEXT(
+      g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "memory-pressure-settings", Memory, nullptr));
+  webkit_memory_pressure_settings_free(Memory);
   webkit_web_context_set_sandbox_enabled(Context, TRUE);
   webkit_web_context_register_uri_scheme(Context, BuiltInScheme, &ServeBuiltInPage, nullptr,
                                          nullptr);

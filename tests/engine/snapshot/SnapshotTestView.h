@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/WebContext.h"
 #include "tests/support/LoopbackServer.h"
 
 #include <gtk/gtk.h>
@@ -34,7 +35,7 @@ class TTestView {
 public:
   TTestView() : FWindow(gtk_offscreen_window_new()) {
     gtk_window_set_default_size(GTK_WINDOW(FWindow), 1024, 768);
-    FView = WEBKIT_WEB_VIEW(webkit_web_view_new());
+    FView = WEBKIT_WEB_VIEW(webkit_web_view_new_with_context(Quorvel::SharedWebContext()));
     gtk_container_add(GTK_CONTAINER(FWindow), GTK_WIDGET(FView));
     gtk_widget_show_all(FWindow);
     FHandler = g_signal_connect(FView, "load-changed", G_CALLBACK(LoadChanged), &FFinished);
