@@ -108,8 +108,8 @@ private:
   // Lines longer than this many characters show in pieces, wrapped at the view's edge.
   static constexpr int LongLine = 1000;
   // The bytes of text shown at once, and then in each idle step: some milliseconds each.
-  static constexpr std::size_t FirstBytes = 64 * 1024;
-  static constexpr std::size_t StepBytes = 256 * 1024;
+  static constexpr std::size_t FirstBytes = std::size_t{64} << 10;
+  static constexpr std::size_t StepBytes = std::size_t{256} << 10;
   Gtk::TextView FView;
   Glib::RefPtr<Gtk::TextTag> FSoftBreak;
   Glib::RefPtr<Gtk::TextTag> FLongLine;

@@ -27,7 +27,8 @@ std::string JoinLines(const std::vector<std::string>& Lines) {
   return Text;
 }
 
-void TStrings::AddJoined(std::string Lines) {
+// By value, as the lists that keep one text take it over.
+void TStrings::AddJoined(std::string Lines) { // NOLINT(performance-unnecessary-value-param)
   std::size_t Start = 0;
   while (Start < Lines.size()) {
     const std::size_t End = std::min(Lines.find('\n', Start), Lines.size());

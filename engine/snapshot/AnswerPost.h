@@ -1,13 +1,13 @@
 #pragma once
 
+#include <gio/gio.h>
+
 #include <cstddef>
 #include <string>
 
 typedef struct _WebKitWebContext WebKitWebContext;
 typedef struct _WebKitWebView WebKitWebView;
 typedef struct _WebKitURISchemeRequest WebKitURISchemeRequest;
-typedef struct _GInputStream GInputStream;
-typedef struct _GByteArray GByteArray;
 
 namespace Quorvel {
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gio/gio.h>
+
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -9,7 +11,6 @@
 #include <string_view>
 
 typedef struct _WebKitWebView WebKitWebView;
-typedef struct _GAsyncResult GAsyncResult;
 
 namespace Quorvel {
 
