@@ -39,11 +39,14 @@ const TTreeNodes& NodesOf(GtkTreeModel* Model) {
   return *reinterpret_cast<QuorvelOutlineModel*>(Model)->Nodes;
 }
 
+int& ShownRootsOf(GtkTreeModel* Model) {
+  return reinterpret_cast<QuorvelOutlineModel*>(Model)->ShownRoots;
+}
+
 // The children of Node (-1 for the top) that the model shows.
 int ShownChildren(GtkTreeModel* Model, int Node) {
   const int Count = NodesOf(Model).ChildCount(Node);
-  return Node < 0 ? std::min(Count, reinterpret_cast<QuorvelOutlineModel*>(Model)->ShownRoots)
-                  : Count;
+  return Node < 0 ? std::min(Count, ShownRootsOf(Model)) : Count;
 }
 
 int IdOf(const GtkTreeIter* Iter) {
@@ -320,35 +323,39 @@ void TTreeView::SetNodes(std::vector<TOutlineLine> Lines) {
   FPendingCollapse.clear();
   StopExpand();
   FShowIdle.disconnect();
-  FShownRoots = std::min(Nodes->ChildCount(-1), StepRows);
-  GtkTreeModel* Model = NewOutlineModel(Nodes, FShownRoots);
+  GtkTreeModel* Model = NewOutlineModel(Nodes, std::min(Nodes->ChildCount(-1), StepRows));
   FNodes = std::move(Nodes);
   if (FModel != nullptr)
     g_object_unref(FModel);
   FModel = Model;
   if (FUpdating == 0)
     gtk_tree_view_set_model(FView.gobj(), Model);
-  if (FShownRoots < FNodes->ChildCount(-1))
+  if (ShownRoots() < FNodes->ChildCount(-1))
     FShowIdle = Glib::signal_idle().connect([this] {
-      Application().Guard([this] { ShowRoots(FShownRoots + StepRows); });
-      return FShownRoots < FNodes->ChildCount(-1);
+      Application().Guard([this] { ShowRoots(ShownRoots() + StepRows); });
+      return ShownRoots() < FNodes->ChildCount(-1);
     });
+}
+
+int TTreeView::ShownRoots() const {
+  return ShownRootsOf(FModel);
 }
 
 // Shows the top-level rows up to Count, as if they had been added.
 void TTreeView::ShowRoots(int Count) {
   Count = std::min(Count, FNodes->ChildCount(-1));
   GtkTreeIter Iter;
-  for (; FShownRoots < Count; ++FShownRoots) {
-    const int Node = FNodes->Child(-1, FShownRoots);
-    reinterpret_cast<QuorvelOutlineModel*>(FModel)->ShownRoots = FShownRoots + 1;
+  // The model counts a row before GTK hears of it, as GTK asks the model about it at once.
+  for (int& Shown = ShownRootsOf(FModel); Shown < Count;) {
+    const int Place = Shown++;
+    const int Node = FNodes->Child(-1, Place);
     SetIter(&Iter, Node);
-    TPathHolder Path{gtk_tree_path_new_from_indices(FShownRoots, -1)};
+    TPathHolder Path{gtk_tree_path_new_from_indices(Place, -1)};
     gtk_tree_model_row_inserted(FModel, Path.Path, &Iter);
     if (FNodes->ChildCount(Node) > 0)
       gtk_tree_model_row_has_child_toggled(FModel, Path.Path, &Iter);
   }
-  if (FShownRoots == FNodes->ChildCount(-1))
+  if (ShownRoots() == FNodes->ChildCount(-1))
     FShowIdle.disconnect();
 }
 
@@ -378,8 +385,8 @@ void TTreeView::ExpandSome(int Rows) {
   while (Rows > 0 && !FExpandQueue.empty()) {
     const int Node = FExpandQueue.back();
     FExpandQueue.pop_back();
-    if (FNodes->Parent(Node) < 0 && FNodes->Place(Node) >= FShownRoots) {
-      Rows -= FNodes->Place(Node) + 1 - FShownRoots;
+    if (FNodes->Parent(Node) < 0 && FNodes->Place(Node) >= ShownRoots()) {
+      Rows -= FNodes->Place(Node) + 1 - ShownRoots();
       ShowRoots(FNodes->Place(Node) + 1);
     }
     const int Children = FNodes->ChildCount(Node);

@@ -146,6 +146,9 @@ private:
   void RowCollapsed(int Id);
   void ReopenChildren(int Id);
   void ExpandSome(int Rows);
+  // The top-level rows the model shows so far: a tree of many shows them in steps too, as a
+  // page's body may have hundreds of thousands of children.
+  int ShownRoots() const;
   void ShowRoots(int Count);
   // Finishes the opening of the rows and the showing of the top-level ones: whatever
   // depends on the rows there are and which are open calls it first.
@@ -189,9 +192,6 @@ private:
   std::vector<int> FExpandQueue;
   std::vector<int> FSubtreeSize;
   sigc::connection FExpandIdle;
-  // The top-level rows shown so far: a tree of many shows them in steps too, as a page's
-  // body may have hundreds of thousands of children.
-  int FShownRoots = 0;
   sigc::connection FShowIdle;
   guint32 FAutoExpandedAt = 0;
   guint32 FLastPress = 0;
