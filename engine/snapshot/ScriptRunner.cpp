@@ -148,9 +148,8 @@ TScriptAnswer RunSnapshotScript(WebKitWebView* View, const std::string& Body,
   const auto State = std::make_shared<TWaitState>();
   State->Post = Post;
   const TWaitScope Scope(View, *State);
-  webkit_web_view_call_async_javascript_function(
-      Scope.View(), Body.data(), static_cast<gssize>(Body.size()), nullptr, SnapshotWorld, nullptr,
-      Scope.Cancel(), ScriptFinished, Pass(State));
+  // The page's process answers in the order it is asked: its bytes, asked first, come while
+  // the script reads, not after it.
   if (WithFileSize) {
     if (WebKitWebResource* Resource = webkit_web_view_get_main_resource(Scope.View())) {
       State->DataDone = false;
@@ -159,6 +158,9 @@ TScriptAnswer RunSnapshotScript(WebKitWebView* View, const std::string& Body,
       State->Answer.FileSizeError = "ページのデータがありません";
     }
   }
+  webkit_web_view_call_async_javascript_function(
+      Scope.View(), Body.data(), static_cast<gssize>(Body.size()), nullptr, SnapshotWorld, nullptr,
+      Scope.Cancel(), ScriptFinished, Pass(State));
   // The answer is there once posted: the script's own end, when the page has learnt that the
   // post arrived, comes a round trip later.
   const auto Answered = [&] { return State->ScriptDone || (Post != nullptr && Post->Arrived()); };
