@@ -21,6 +21,26 @@ int HexDigit(char C) {
   return -1;
 }
 
+// A character that stands for itself in a JSON string: ASCII, neither a control character nor
+// a quote or a backslash.
+bool IsPlain(char C) {
+  const auto U = static_cast<unsigned char>(C);
+  return U >= 0x20 && U < 0x80 && U != '"' && U != '\\';
+}
+
+// A well-formed three-byte sequence at P that is no surrogate.
+bool ThreeByteUnit(const char* P, const char* End, char16_t& Unit) {
+  if (End - P < 3)
+    return false;
+  const auto B0 = static_cast<unsigned char>(P[0]);
+  const auto B1 = static_cast<unsigned char>(P[1]);
+  const auto B2 = static_cast<unsigned char>(P[2]);
+  if ((B0 & 0xF0) != 0xE0 || (B1 & 0xC0) != 0x80 || (B2 & 0xC0) != 0x80)
+    return false;
+  Unit = static_cast<char16_t>(((B0 & 0x0F) << 12) | ((B1 & 0x3F) << 6) | (B2 & 0x3F));
+  return Unit >= 0x800 && (Unit < 0xD800 || Unit > 0xDFFF);
+}
+
 } // namespace
 
 void RaiseMalformedAnswer(const std::string& What) {
@@ -160,11 +180,15 @@ char16_t* TAnswerReader::Unescape(char16_t* P) {
   return P;
 }
 
-// Each unit written takes at least one byte of the answer, so Out never runs over.
+// Each unit written takes at least one byte of the answer, so Out never runs over. Runs of
+// plain ASCII and the three-byte sequences of most CJK text are copied here; the rest goes the
+// general way.
 std::size_t TAnswerReader::String(char16_t* Out) {
   Expect('"');
   char16_t* P = Out;
   for (;;) {
+    while (FP != FEnd && IsPlain(*FP))
+      *P++ = static_cast<char16_t>(*FP++);
     if (FP == FEnd)
       RaiseMalformedAnswer("文字列が閉じていません");
     const auto C = static_cast<unsigned char>(*FP);
@@ -176,9 +200,9 @@ std::size_t TAnswerReader::String(char16_t* Out) {
       RaiseMalformedAnswer("文字列に制御文字があります");
     if (C == '\\') {
       P = Unescape(P);
-    } else if (C < 0x80) {
-      *P++ = static_cast<char16_t>(C);
-      ++FP;
+    } else if (char16_t Unit; ThreeByteUnit(FP, FEnd, Unit)) {
+      *P++ = Unit;
+      FP += 3;
     } else {
       char32_t Code;
       const std::size_t Length = DecodeUtf8(std::string_view(FP, Remaining()), 0, Code);

@@ -1,8 +1,10 @@
+#include "analysis/AnalyzeCommand.h"
 #include "analysis/TagTree.h"
 #include "browser/DocumentModel.h"
 #include "engine/snapshot/PageScript.h"
 #include "engine/snapshot/SnapshotParser.h"
 #include "platform/OleError.h"
+#include "platform/StrUtils.h"
 #include "platform/TreeOutline.h"
 
 #include <glib.h>
@@ -89,11 +91,13 @@ TEST(SnapshotModelTest, MalformedAnswersRaiseAndNeverCrash) {
 TEST(SnapshotModelTest, StringsAreDecodedToUtf16) {
   const DispatchPtr Doc = BuildDocumentSnapshot(
       "{\"t\":[],\"d\":[\"u\",\"\",\"\\\"\\\\\\/\\b\\f\\n\\r\\t\\u00e9\\ud83d\\ude00 "
-      "\xc3\xa9\xf0\x9f\x98\x80\xe8\xa6\x8b \xff\xc3 \xed\xa0\x80\",\"m\",\"c\",-1,\"\",0,0,0,0],"
+      "\xc3\xa9\xf0\x9f\x98\x80\xe8\xa6\x8b \xff\xc3 \xed\xa0\x80 \xe0\x80\x80 "
+      "\xe8\xa6\",\"m\",\"c\","
+      "-1,\"\",0,0,0,0],"
       "\"f\":[],\"e\":[]}",
       1, {});
   EXPECT_EQ(ReadText(Doc, u"title"),
-            u"\"\\/\b\f\n\r\t\u00e9\U0001F600 \u00e9\U0001F600\u898b ?? ???");
+            u"\"\\/\b\f\n\r\t\u00e9\U0001F600 \u00e9\U0001F600\u898b ?? ??? ??? ??");
 }
 
 TEST(SnapshotModelTest, FailedReadsRaiseTheirText) {
@@ -145,6 +149,35 @@ TEST(SnapshotModelTest, ElementsFindTheirParentsFromTheirPlaces) {
   BuildTagTree(Doc, Tree);
   EXPECT_EQ(Tree.Lines(),
             (std::vector<std::string>{"<DIV>", "\t<P>", "\t\t<B>", "\t\t\t<I>", "<SPAN>"}));
+}
+
+// A snapshot's tree and report are built at once; the widgets still take them in the order
+// of the steps, whichever finished first.
+TEST(SnapshotModelTest, AnAnalysisKeepsTheOrderOfItsFailures) {
+  struct TCase {
+    const char* Title;
+    const char* BodyText;
+    const char* Frames;
+    std::vector<std::string> Tree, Report;
+  };
+  const std::vector<std::string> Before = {"before"};
+  const TCase Cases[] = {
+      {R"({"x":"TypeError: no title"})", R"("本文")", "0],\"f\":[", {"<H1>"}, {"URL:u"}},
+      {R"("t")", R"({"x":"TypeError: no text"})", "0],\"f\":[", Before, Before},
+      {R"("t")", R"("本文")", R"(1],"f":["n",{"x":"SecurityError: frame"})", Before, Before},
+  };
+  for (const TCase& C : Cases) {
+    const std::string Json = std::string(R"({"t":["HTML",0,"BODY",0,"H1",1],"d":["u","",)") +
+                             C.Title + R"(,"m","c",1,)" + C.BodyText + ",0,3,0," + C.Frames +
+                             R"(],"e":[0,32,64,"題"]})";
+    TOutlineTree Tree;
+    Tree.LoadFromOutline({{0, "before"}});
+    TStringList Report;
+    Report.Add("before");
+    EXPECT_THROW(RunAnalysis(BuildDocumentSnapshot(Json, 1, {}), Tree, Report), EOleError) << Json;
+    EXPECT_EQ(Tree.Lines(), C.Tree) << Json;
+    EXPECT_EQ(Report.Lines, C.Report) << Json;
+  }
 }
 
 } // namespace
