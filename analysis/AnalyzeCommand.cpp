@@ -43,8 +43,8 @@ std::exception_ptr Capture(const std::function<void()>& Step) {
 } // namespace
 
 // The document is read aside, so that a large page keeps the window answering; the tree and
-// then the report on one thread, since a document's objects are not made to be read from two
-// threads at once. The widgets then take the results in the order of the steps: a failing
+// the report at once where the document's objects may be read from two threads, else one
+// after the other. The widgets then take the results in the order of the steps: a failing
 // body text read changes nothing, a failing tree build leaves both widgets as they were, and a
 // failing report shows the new tree and the lines written up to its failure.
 bool RunAnalysis(const DispatchPtr& Document, TCustomTreeView& TreeView1, TStrings& Memo1Lines,
@@ -57,9 +57,11 @@ bool RunAnalysis(const DispatchPtr& Document, TCustomTreeView& TreeView1, TStrin
   bool BodyTextRead = false;
   std::exception_ptr TreeFailure;
   std::exception_ptr ReportFailure;
-  RunAside([&] {
+  const std::function<void()> BuildTree = [&] {
     TreeFailure =
         Capture([&] { BuildTagTree(Document, Tree, Tree.PlacesOrNone(Places != nullptr)); });
+  };
+  const std::function<void()> WriteReport = [&] {
     ReportFailure = Capture([&] {
       const std::u16string CleanBodyText = GetCleanBodyText(Document);
       BodyTextRead = true;
@@ -67,7 +69,14 @@ bool RunAnalysis(const DispatchPtr& Document, TCustomTreeView& TreeView1, TStrin
     });
     if (Joined)
       ReportText = JoinLines(std::exchange(Report.Lines, {}));
-  });
+  };
+  if (IsFixedModel(Document.get()))
+    RunAside({BuildTree, WriteReport});
+  else
+    RunAside([&] {
+      BuildTree();
+      WriteReport();
+    });
   if (Wanted && !Wanted())
     return false;
   if (ReportFailure && !BodyTextRead)

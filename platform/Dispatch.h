@@ -18,6 +18,17 @@ public:
   virtual Variant CallMethod(std::u16string_view Name, std::span<const Variant> Args) = 0;
 };
 
+// An object model that never changes once made: its objects may be read from several threads
+// at once. A late-bound object says so by also being one of these.
+class IFixedModel {
+public:
+  virtual ~IFixedModel() = default;
+};
+
+inline bool IsFixedModel(const IDispatch* Object) {
+  return dynamic_cast<const IFixedModel*>(Object) != nullptr;
+}
+
 // ASCII case-insensitive comparison, as member names are matched. Names usually come spelt
 // alike, so that case is answered first.
 bool SameNameFolded(std::u16string_view A, std::u16string_view B);

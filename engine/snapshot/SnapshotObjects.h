@@ -80,7 +80,7 @@ private:
 };
 
 // An entry of one of the snapshot's tables as an object with members and no methods.
-class TSnapshotEntry : public IDispatch, public IPlacedObject {
+class TSnapshotEntry : public IDispatch, public IPlacedObject, public IFixedModel {
 public:
   TSnapshotEntry(TSnapshot& Snapshot, std::uint32_t Index) : FSnapshot(&Snapshot), FIndex(Index) {}
   Variant CallMethod(std::u16string_view Name, std::span<const Variant>) override {

@@ -4,10 +4,48 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 using namespace Quorvel;
 using namespace QuorvelTest;
 
 namespace {
+
+// Passes every read on to a model and counts how many threads read it at the same moment;
+// each read lingers a little, so that two threads reading at once would meet.
+class TReadWatch : public IDispatch {
+public:
+  struct TCount {
+    std::atomic<int> Now = 0, Most = 0;
+  };
+  TReadWatch(DispatchPtr Object, std::shared_ptr<TCount> Count)
+      : FObject(std::move(Object)), FCount(std::move(Count)) {}
+  Variant GetProperty(std::u16string_view Name) override {
+    return Watched([&] { return FObject->GetProperty(Name); });
+  }
+  Variant CallMethod(std::u16string_view Name, std::span<const Variant> Args) override {
+    return Watched([&] { return FObject->CallMethod(Name, Args); });
+  }
+
+private:
+  template <typename F> Variant Watched(F Read) {
+    const int Now = ++FCount->Now;
+    FCount->Most = std::max(FCount->Most.load(), Now);
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+    struct TLeave {
+      std::atomic<int>& Now;
+      ~TLeave() { --Now; }
+    } Leave{FCount->Now};
+    Variant Value = Read();
+    if (Value.VarType() != VT_DISPATCH)
+      return Value;
+    return DispatchPtr(std::make_shared<TReadWatch>(std::move(Value).AsDispatch(), FCount));
+  }
+  DispatchPtr FObject;
+  std::shared_ptr<TCount> FCount;
+};
 
 class RunAnalysisTest : public testing::Test {
 protected:
@@ -61,6 +99,16 @@ TEST_F(RunAnalysisTest, TwiceGivesTheSame) {
   RunAnalysis(Doc.Dispatch(), Tree, Memo);
   EXPECT_EQ(Tree.Lines(), FirstTree);
   EXPECT_EQ(Memo.Lines, FirstMemo);
+}
+
+// A model that does not say it never changes may not be made for reads from two threads.
+TEST_F(RunAnalysisTest, AModelOfUnknownKindIsReadByOneThreadAtATime) {
+  for (int I = 0; I < 20; ++I)
+    Doc.Add(Doc.Body(), u"B", {{u"innerText", u"語"}});
+  const auto Count = std::make_shared<TReadWatch::TCount>();
+  RunAnalysis(std::make_shared<TReadWatch>(Doc.Dispatch(), Count), Tree, Memo);
+  EXPECT_EQ(Tree.Lines().size(), 21u);
+  EXPECT_EQ(Count->Most, 1);
 }
 
 } // namespace
