@@ -46,30 +46,26 @@ std::uint64_t NewReadingMark() {
   return ++Last;
 }
 
-std::string MarkScript(std::uint64_t Mark) {
-  return std::string(ElementOutlineSource) + "('mark', '" + std::to_string(Mark) +
-         "', '', '', '', '');\n";
+std::string MarkScript() {
+  return std::string(ElementOutlineSource) + "('mark', mark, '', '', '', '');\n";
 }
 
 void RunOutlineScript(WebKitWebView* View, const TElementPlace* Place, const std::string& Label,
                       std::function<void(bool Shown)> Done) {
-  GVariantBuilder Args;
-  g_variant_builder_init(&Args, G_VARIANT_TYPE("a{sv}"));
-  const auto Add = [&](const char* Name, const std::string& Value) {
-    g_variant_builder_add(&Args, "{sv}", Name, g_variant_new_string(Value.c_str()));
+  const TScriptArguments Args = {
+      {"command", Place ? "show" : "clear"},
+      {"mark", Place ? std::to_string(Place->Mark) : ""},
+      {"frames", Place ? Joined(Place->Frames) : ""},
+      {"path", Place ? Joined(Place->Path) : ""},
+      {"tag", Place ? Utf16ToUtf8(Place->TagName) : ""},
+      {"label", Label},
   };
-  Add("command", Place ? "show" : "clear");
-  Add("mark", Place ? std::to_string(Place->Mark) : "");
-  Add("frames", Place ? Joined(Place->Frames) : "");
-  Add("path", Place ? Joined(Place->Path) : "");
-  Add("tag", Place ? Utf16ToUtf8(Place->TagName) : "");
-  Add("label", MakeValidUtf8(Label));
   // The parentheses keep the source's leading comments from ending the return statement.
   const std::string Body = std::string("return (") + ElementOutlineSource +
                            ")(command, mark, frames, path, tag, label);";
   webkit_web_view_call_async_javascript_function(
-      View, Body.c_str(), static_cast<gssize>(Body.size()), g_variant_builder_end(&Args),
-      SnapshotWorld, nullptr, nullptr, OutlineFinished,
+      View, Body.c_str(), static_cast<gssize>(Body.size()), NewScriptArguments(Args), SnapshotWorld,
+      nullptr, nullptr, OutlineFinished,
       std::make_unique<std::function<void(bool)>>(std::move(Done)).release());
 }
 

@@ -13,9 +13,10 @@ namespace Quorvel {
 // A new mark for a reading of a page, never given out before in this process.
 std::uint64_t NewReadingMark();
 
-// The script that removes the outline and stamps the page and its same-site frames with Mark;
-// it runs ahead of the snapshot script, in the same evaluation and world.
-std::string MarkScript(std::uint64_t Mark);
+// The script that removes the outline and stamps the page and its same-site frames with the
+// mark given as the call's argument `mark`; it runs ahead of the snapshot script, in the same
+// evaluation and world.
+std::string MarkScript();
 
 // Removes the outline in View and, with a Place, outlines the element there and scrolls it into
 // view, labelled with Label. Done, when given, learns later whether it was drawn: not when the

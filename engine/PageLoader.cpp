@@ -353,24 +353,7 @@ void TPageRun::TState::Read() {
   if (webkit_web_view_get_uri(FView) == nullptr)
     return Finish();
   FPost = std::make_unique<TAnswerPost>(FView);
-  const std::string Script = SnapshotScript(TSnapshotMode::Json, FPost->Url());
-  webkit_web_view_call_async_javascript_function(
-      FView, Script.data(), static_cast<gssize>(Script.size()), nullptr, SnapshotWorld, nullptr,
-      FCancel,
-      [](GObject* Source, GAsyncResult* Result, gpointer Data) {
-        std::unique_ptr<TCallback<int>> Callback(static_cast<TCallback<int>*>(Data));
-        auto S = Callback->State.lock();
-        if (!S || Callback->Body != S->FReading) {
-          TScriptAnswer Stale;
-          Stale.TakeResult(WEBKIT_WEB_VIEW(Source), Result, nullptr);
-          return;
-        }
-        S->FScriptError = S->FAnswer.TakeResult(WEBKIT_WEB_VIEW(Source), Result, S->FPost.get());
-        S->FPost.reset();
-        S->FScriptDone = true;
-        Application().Guard([&] { S->Answered(); });
-      },
-      new TCallback<int>{weak_from_this(), FReading});
+  // The page's process answers in order: its bytes, asked first, come while the script reads.
   WebKitWebResource* Resource = webkit_web_view_get_main_resource(FView);
   if (Resource == nullptr) {
     FAnswer.FileSizeError = "ページのデータがありません";
@@ -400,6 +383,24 @@ void TPageRun::TState::Read() {
         },
         new TCallback<int>{weak_from_this(), FReading});
   }
+  const std::string Script = SnapshotScript(TSnapshotMode::Json);
+  webkit_web_view_call_async_javascript_function(
+      FView, Script.data(), static_cast<gssize>(Script.size()),
+      NewScriptArguments(SnapshotArguments(FPost->Url())), SnapshotWorld, nullptr, FCancel,
+      [](GObject* Source, GAsyncResult* Result, gpointer Data) {
+        std::unique_ptr<TCallback<int>> Callback(static_cast<TCallback<int>*>(Data));
+        auto S = Callback->State.lock();
+        if (!S || Callback->Body != S->FReading) {
+          TScriptAnswer Stale;
+          Stale.TakeResult(WEBKIT_WEB_VIEW(Source), Result, nullptr);
+          return;
+        }
+        S->FScriptError = S->FAnswer.TakeResult(WEBKIT_WEB_VIEW(Source), Result, S->FPost.get());
+        S->FPost.reset();
+        S->FScriptDone = true;
+        Application().Guard([&] { S->Answered(); });
+      },
+      new TCallback<int>{weak_from_this(), FReading});
   After(FTimes.Timeout, [](TState& S) { S.Fail(NoAnswerText(S.FTimes.Timeout), false); });
 }
 

@@ -47,9 +47,10 @@ DispatchPtr TakeDocumentSnapshot(WebKitWebView* View, std::chrono::milliseconds 
   // the stamp and the reading.
   const std::uint64_t Mark = NewReadingMark();
   TAnswerPost Post(View);
-  const TScriptAnswer Answer =
-      RunSnapshotScript(View, MarkScript(Mark) + SnapshotScript(TSnapshotMode::Json, Post.Url()),
-                        Timeout, true, &Post);
+  TScriptArguments Arguments = SnapshotArguments(Post.Url());
+  Arguments.emplace_back("mark", std::to_string(Mark));
+  const TScriptAnswer Answer = RunSnapshotScript(
+      View, MarkScript() + SnapshotScript(TSnapshotMode::Json), Timeout, true, &Post, Arguments);
   // The answer of a large page takes a while to read: the window goes on meanwhile.
   DispatchPtr Document;
   RunAside([&] {

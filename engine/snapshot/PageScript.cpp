@@ -21,12 +21,16 @@ std::string FormatArgument() {
 
 } // namespace
 
-std::string SnapshotScript(TSnapshotMode Mode, const std::string& AnswerUrl) {
-  // The address is the scheme's, of letters, digits and punctuation that needs no escape.
-  const std::string Url = AnswerUrl.empty() ? "null" : "'" + AnswerUrl + "'";
-  // The source begins with comments: the parenthesis keeps the return from ending there.
+std::string SnapshotScript(TSnapshotMode Mode) {
+  // The source begins with comments: the parenthesis keeps the return from ending there. A
+  // call without the argument answers in the script's result.
   return "return (" + std::string(PageScriptSource) + "\n)(" + FormatArgument() + ", " +
-         (Mode == TSnapshotMode::Count ? "true" : "false") + ", " + Url + ");";
+         (Mode == TSnapshotMode::Count ? "true" : "false") +
+         ", typeof answerUrl === 'string' && answerUrl !== '' ? answerUrl : null);";
+}
+
+TScriptArguments SnapshotArguments(const std::string& AnswerUrl) {
+  return {{"answerUrl", AnswerUrl}};
 }
 
 } // namespace Quorvel

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/snapshot/ScriptArguments.h"
+
 #include <string>
 
 namespace Quorvel {
@@ -10,7 +12,9 @@ enum class TSnapshotMode {
 };
 
 // The page script (PageScript.js) called with the answer format's numbers, as a function
-// body ready to run; a large JSON answer is posted to AnswerUrl when one is given.
-std::string SnapshotScript(TSnapshotMode Mode, const std::string& AnswerUrl = {});
+// body ready to run, the same text on every call.
+std::string SnapshotScript(TSnapshotMode Mode);
+// Its call's arguments: a large JSON answer is posted to AnswerUrl when one is given.
+TScriptArguments SnapshotArguments(const std::string& AnswerUrl);
 
 } // namespace Quorvel

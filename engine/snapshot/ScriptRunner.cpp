@@ -4,6 +4,7 @@
 #include "engine/snapshot/AnswerPost.h"
 #include "platform/Application.h"
 #include "platform/OleError.h"
+#include "platform/WideString.h"
 
 #include <webkit2/webkit2.h>
 
@@ -144,7 +145,7 @@ std::string TScriptAnswer::TakeResult(WebKitWebView* View, GAsyncResult* Result,
 
 TScriptAnswer RunSnapshotScript(WebKitWebView* View, const std::string& Body,
                                 std::chrono::milliseconds Timeout, bool WithFileSize,
-                                TAnswerPost* Post) {
+                                TAnswerPost* Post, const TScriptArguments& Arguments) {
   const auto State = std::make_shared<TWaitState>();
   State->Post = Post;
   const TWaitScope Scope(View, *State);
@@ -159,8 +160,8 @@ TScriptAnswer RunSnapshotScript(WebKitWebView* View, const std::string& Body,
     }
   }
   webkit_web_view_call_async_javascript_function(
-      Scope.View(), Body.data(), static_cast<gssize>(Body.size()), nullptr, SnapshotWorld, nullptr,
-      Scope.Cancel(), ScriptFinished, Pass(State));
+      Scope.View(), Body.data(), static_cast<gssize>(Body.size()), NewScriptArguments(Arguments),
+      SnapshotWorld, nullptr, Scope.Cancel(), ScriptFinished, Pass(State));
   // The answer is there once posted: the script's own end, when the page has learnt that the
   // post arrived, comes a round trip later.
   const auto Answered = [&] { return State->ScriptDone || (Post != nullptr && Post->Arrived()); };
@@ -180,6 +181,15 @@ TScriptAnswer RunSnapshotScript(WebKitWebView* View, const std::string& Body,
     throw EOleError(E_TIMEOUT, NoAnswerText(Timeout));
   CheckScriptError(State->ScriptError);
   return std::move(State->Answer);
+}
+
+GVariant* NewScriptArguments(const TScriptArguments& Arguments) {
+  GVariantBuilder Builder;
+  g_variant_builder_init(&Builder, G_VARIANT_TYPE("a{sv}"));
+  for (const auto& [Name, Value] : Arguments)
+    g_variant_builder_add(&Builder, "{sv}", Name.c_str(),
+                          g_variant_new_string(MakeValidUtf8(Value).c_str()));
+  return g_variant_builder_end(&Builder);
 }
 
 std::string NoAnswerText(std::chrono::milliseconds Timeout) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/snapshot/ScriptArguments.h"
+
 #include <gio/gio.h>
 
 #include <chrono>
@@ -37,13 +39,18 @@ struct TScriptAnswer {
 };
 
 // Runs Body (the page script, or a benchmark's own), a function body whose result or whose
-// promise's is the answer, in the snapshot's world of View and waits for the answer in a
-// nested main loop, at most Timeout (the main resource's data too, when WithFileSize); an
-// answer posted to Post stands for the result. Raises an EOleError when the time runs out,
-// the view is destroyed meanwhile, or no script may run.
+// promise's is the answer, called with Arguments, in the snapshot's world of View and waits for the
+// answer in a nested main loop, at most Timeout (the main resource's data too, when WithFileSize);
+// an answer posted to Post stands for the result. Raises an EOleError when the time runs out, the
+// view is destroyed meanwhile, or no script may run.
 TScriptAnswer RunSnapshotScript(WebKitWebView* View, const std::string& Body,
                                 std::chrono::milliseconds Timeout, bool WithFileSize,
-                                TAnswerPost* Post = nullptr);
+                                TAnswerPost* Post = nullptr,
+                                const TScriptArguments& Arguments = {});
+
+// Arguments as a script call takes them: a new floating dictionary of strings; a value that is
+// not valid UTF-8 has its faults replaced.
+GVariant* NewScriptArguments(const TScriptArguments& Arguments);
 
 // The failures of the snapshot script, for callers that wait for its answer themselves:
 // the text for no answer within Timeout, and the error for what the engine reported.

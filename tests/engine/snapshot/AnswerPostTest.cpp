@@ -80,8 +80,9 @@ TEST_F(AnswerPostTest, APostedAnswerIsTheScriptsOwnAnswer) {
     const TScriptAnswer Direct =
         RunSnapshotScript(View.View(), SnapshotScript(TSnapshotMode::Json), Bound, false);
     TAnswerPost Post(View.View());
-    const TScriptAnswer Posted = RunSnapshotScript(
-        View.View(), SnapshotScript(TSnapshotMode::Json, Post.Url()), Bound, false, &Post);
+    const TScriptAnswer Posted =
+        RunSnapshotScript(View.View(), SnapshotScript(TSnapshotMode::Json), Bound, false, &Post,
+                          SnapshotArguments(Post.Url()));
     const bool Large = std::string_view(Path) == "/large.html";
     EXPECT_EQ(Post.Arrived(), Large) << Path;
     EXPECT_GT(Direct.Text().size(), Large ? 65536u : 0u) << Path;

@@ -23,7 +23,7 @@ using namespace Quorvel;
 using testing::HasSubstr;
 
 // The page script as it is sent to the page must stand as the body of a JavaScript function,
-// numbers and answer address included.
+// numbers included, as the engine calls it with the answer address.
 TEST(PageScriptTest, IsValidJavaScript) {
   gchar* Node = g_find_program_in_path("node");
   const bool HasNode = Node != nullptr;
@@ -33,8 +33,7 @@ TEST(PageScriptTest, IsValidJavaScript) {
   const auto File = std::filesystem::temp_directory_path() /
                     ("quorvel-page-script-" + std::to_string(getpid()) + ".js");
   for (const TSnapshotMode Mode : {TSnapshotMode::Json, TSnapshotMode::Count}) {
-    std::ofstream(File) << "(async function () {\n"
-                        << SnapshotScript(Mode, "quorvel-answer://0123abcd/") << "\n})";
+    std::ofstream(File) << "(async function (answerUrl) {\n" << SnapshotScript(Mode) << "\n})";
     EXPECT_EQ(std::system(("node --check " + File.string()).c_str()), 0);
   }
   std::filesystem::remove(File);
