@@ -105,6 +105,10 @@ std::u16string GetCleanBodyText(const DispatchPtr& Document) {
   char16_t* P = Clean.data();
   for (std::size_t I = 0; I < Body.size(); ++I) {
     const char16_t C = Body[I];
+    if (C > u' ' && !IsHigh(C) && !IsLow(C)) {
+      *P++ = C;
+      continue;
+    }
     if (C == u'\t' || C == u'\r' || C == u'\n' || C == u' ')
       continue;
     if (IsHigh(C) && I + 1 < Body.size() && IsLow(Body[I + 1])) {

@@ -97,13 +97,18 @@ std::string Utf16ToUtf8(std::u16string_view Text) {
     const char16_t C = Text[I];
     if (C < 0x80) {
       *P++ = static_cast<char>(C);
+    } else if (C < 0x800) {
+      *P++ = static_cast<char>(0xC0 | (C >> 6));
+      *P++ = static_cast<char>(0x80 | (C & 0x3F));
+    } else if (!IsHigh(C) && !IsLow(C)) {
+      *P++ = static_cast<char>(0xE0 | (C >> 12));
+      *P++ = static_cast<char>(0x80 | ((C >> 6) & 0x3F));
+      *P++ = static_cast<char>(0x80 | (C & 0x3F));
     } else if (IsHigh(C) && I + 1 < Size && IsLow(Text[I + 1])) {
       P = PutUtf8(P, 0x10000 + ((char32_t(C) - 0xD800) << 10) + (Text[I + 1] - 0xDC00));
       ++I;
-    } else if (IsHigh(C) || IsLow(C)) {
-      *P++ = DefaultChar;
     } else {
-      P = PutUtf8(P, C);
+      *P++ = DefaultChar;
     }
   }
   return Out;

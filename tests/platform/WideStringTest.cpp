@@ -25,6 +25,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(TConversionCase{"Empty", u"", ""}, TConversionCase{"Ascii", u"a b", "a b"},
                     TConversionCase{"TwoBytes", u"\u00e9", "\xc3\xa9"},
                     TConversionCase{"Japanese", u"［メタ］", "［メタ］"},
+                    TConversionCase{
+                        "LengthBoundaries", u"\u007f\u0080\u07ff\u0800\ud7ff\ue000\uffff",
+                        "\x7f\xc2\x80\xdf\xbf\xe0\xa0\x80\xed\x9f\xbf\xee\x80\x80\xef\xbf\xbf"},
                     TConversionCase{"Pair", u"\U0001F600", "\xf0\x9f\x98\x80"},
                     TConversionCase{"LoneHigh", u"a\xd800z", "a?z"},
                     TConversionCase{"LoneLowFirst", std::u16string{0xdc00, 0xd800}, "??"},
