@@ -41,6 +41,29 @@ bool ThreeByteUnit(const char* P, const char* End, char16_t& Unit) {
   return Unit >= 0x800 && (Unit < 0xD800 || Unit > 0xDFFF);
 }
 
+// Decodes the character of UTF-8 at From, which is no ASCII, to P; answers where the next one
+// begins. The three-byte sequences of most CJK text take the short way.
+const char* NonAscii(const char* From, const char* End, char16_t*& P) {
+  if (char16_t Unit; ThreeByteUnit(From, End, Unit)) {
+    *P++ = Unit;
+    return From + 3;
+  }
+  char32_t Code;
+  const std::size_t Length =
+      DecodeUtf8(std::string_view(From, static_cast<std::size_t>(End - From)), 0, Code);
+  if (Length == 0) {
+    *P++ = u'?';
+    return From + 1;
+  }
+  if (Code >= 0x10000) {
+    *P++ = static_cast<char16_t>(0xD800 + ((Code - 0x10000) >> 10));
+    *P++ = static_cast<char16_t>(0xDC00 + ((Code - 0x10000) & 0x3FF));
+  } else {
+    *P++ = static_cast<char16_t>(Code);
+  }
+  return From + Length;
+}
+
 } // namespace
 
 void RaiseMalformedAnswer(const std::string& What) {
@@ -181,8 +204,7 @@ char16_t* TAnswerReader::Unescape(char16_t* P) {
 }
 
 // Each unit written takes at least one byte of the answer, so Out never runs over. Runs of
-// plain ASCII and the three-byte sequences of most CJK text are copied here; the rest goes the
-// general way.
+// plain ASCII are copied here; the rest goes the general way.
 std::size_t TAnswerReader::String(char16_t* Out) {
   Expect('"');
   char16_t* P = Out;
@@ -198,27 +220,24 @@ std::size_t TAnswerReader::String(char16_t* Out) {
     }
     if (C < 0x20)
       RaiseMalformedAnswer("文字列に制御文字があります");
-    if (C == '\\') {
+    if (C == '\\')
       P = Unescape(P);
-    } else if (char16_t Unit; ThreeByteUnit(FP, FEnd, Unit)) {
-      *P++ = Unit;
-      FP += 3;
-    } else {
-      char32_t Code;
-      const std::size_t Length = DecodeUtf8(std::string_view(FP, Remaining()), 0, Code);
-      if (Length == 0) {
-        *P++ = u'?';
-        ++FP;
-      } else if (Code >= 0x10000) {
-        *P++ = static_cast<char16_t>(0xD800 + ((Code - 0x10000) >> 10));
-        *P++ = static_cast<char16_t>(0xDC00 + ((Code - 0x10000) & 0x3FF));
-        FP += Length;
-      } else {
-        *P++ = static_cast<char16_t>(Code);
-        FP += Length;
-      }
-    }
+    else
+      FP = NonAscii(FP, FEnd, P);
   }
+}
+
+std::size_t DecodeRawText(std::string_view Text, char16_t* Out) {
+  const char* From = Text.data();
+  const char* const End = From + Text.size();
+  char16_t* P = Out;
+  while (From != End) {
+    while (From != End && static_cast<unsigned char>(*From) < 0x80)
+      *P++ = static_cast<char16_t>(*From++);
+    if (From != End)
+      From = NonAscii(From, End, P);
+  }
+  return static_cast<std::size_t>(P - Out);
 }
 
 } // namespace Quorvel

@@ -13,6 +13,10 @@ namespace Quorvel {
 // tree of it: a string is decoded straight into UTF-16 where the caller wants it. Anything
 // that is not the JSON expected raises (RaiseMalformedAnswer); invalid UTF-8 in a string
 // becomes "?".
+// Decodes UTF-8 text as it stands into Out, which has room for as many units as Text has
+// bytes; answers the number of units written. Invalid UTF-8 becomes "?".
+std::size_t DecodeRawText(std::string_view Text, char16_t* Out);
+
 class TAnswerReader {
 public:
   explicit TAnswerReader(std::string_view Json)
@@ -32,6 +36,10 @@ public:
   bool AtString() { return Peek() == '"'; }
   bool AtObject() { return Peek() == '{'; }
   bool AtNull() { return Peek() == 'n'; }
+  bool AtNumber() {
+    const char C = Peek();
+    return C == '-' || (C >= '0' && C <= '9');
+  }
   void Null();
   std::int64_t Integer();
   // Decodes a string into Out, which has room for at least as many units as the answer has

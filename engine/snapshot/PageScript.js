@@ -60,6 +60,7 @@
     }
   };
   const T = [], D = [], F = [], E = [];
+  const documentSpan = 11, bodyTextAt = 6;
   const tagIds = new Map();
   const documents = [document];
   const ancestors = [];
@@ -163,12 +164,38 @@
   }
   if (countOnly)
     return T.length + D.length + F.length + E.length;
-  let json = JSON.stringify({t: T, d: D, f: F, e: E});
-  if (json.indexOf('\\ud') >= 0 || json.indexOf('\\uD') >= 0)
-    json = json.replace(/\\(\\|u[dD][89a-fA-F][0-9a-fA-F]{2})/g, (m, g) => g === '\\' ? m : '?');
-  // A posted answer leaves an empty text as the script's; where the post fails, or for a
-  // small answer, which costs less than a request, the text is the script's answer.
-  if (answerUrl && json.length >= 65536)
-    return fetch(answerUrl, {method: 'POST', body: json}).then(r => r.ok ? '' : json, () => json);
-  return json;
+  // A long body text that a post carries travels as it stands after the JSON text and a NUL,
+  // its place in the table holding its length: escaping it for JSON would cost a pass and a
+  // copy of the longest value of the answer. Only a well-formed text does: the post would
+  // turn a lone surrogate into U+FFFD, where the answer says "?".
+  const raw = [];
+  if (answerUrl && typeof ''.isWellFormed === 'function') {
+    for (let i = bodyTextAt; i < D.length; i += documentSpan) {
+      if (typeof D[i] === 'string' && D[i].length >= 65536 && D[i].isWellFormed()) {
+        raw.push(D[i]);
+        D[i] = D[i].length;
+      }
+    }
+  }
+  const stringify = () => {
+    const json = JSON.stringify({t: T, d: D, f: F, e: E});
+    if (json.indexOf('\\ud') < 0 && json.indexOf('\\uD') < 0)
+      return json;
+    return json.replace(/\\(\\|u[dD][89a-fA-F][0-9a-fA-F]{2})/g, (m, g) => g === '\\' ? m : '?');
+  };
+  // A small answer costs less as the script's result than as a request.
+  const json = stringify();
+  if (!answerUrl || (raw.length === 0 && json.length < 65536))
+    return json;
+  // A posted answer leaves an empty text as the script's; where the post fails, the script's
+  // answer is the text, with every body text in it.
+  const inBand = () => {
+    for (let i = bodyTextAt, k = 0; i < D.length; i += documentSpan) {
+      if (typeof D[i] === 'number')
+        D[i] = raw[k++];
+    }
+    return stringify();
+  };
+  const body = raw.length > 0 ? json + '\0' + raw.join('') : json;
+  return fetch(answerUrl, {method: 'POST', body}).then(r => r.ok ? '' : inBand(), inBand);
 })

@@ -3,6 +3,8 @@
 #include "engine/snapshot/AnswerReader.h"
 #include "engine/snapshot/SnapshotObjects.h"
 
+#include <future>
+
 namespace Quorvel {
 
 namespace {
@@ -10,14 +12,29 @@ namespace {
 using namespace AnswerFormat;
 using namespace SnapshotData;
 
+// The JSON text of an answer, and the raw texts after it.
+std::pair<std::string_view, std::string_view> SplitAnswer(std::string_view Answer) {
+  const std::size_t Nul = Answer.find('\0');
+  if (Nul == std::string_view::npos)
+    return {Answer, {}};
+  return {Answer.substr(0, Nul), Answer.substr(Nul + 1)};
+}
+
 // Reads the flat tables of the answer into a snapshot. Every string goes into the arena,
-// which has a unit for each byte of the answer: a string never takes more.
+// which has a unit for each byte of the answer: a string never takes more. The strings of the
+// JSON text fill it from the start; the raw texts are decoded meanwhile on a thread of their
+// own, into the part after the JSON text's.
 class TParser {
 public:
-  TParser(TSnapshot& Snapshot, std::string_view Json) : FSnapshot(Snapshot), FReader(Json) {
-    if (Json.size() > UINT32_MAX)
+  TParser(TSnapshot& Snapshot, std::string_view Answer)
+      : FSnapshot(Snapshot), FJson(SplitAnswer(Answer).first), FRaw(SplitAnswer(Answer).second),
+        FReader(FJson) {
+    if (Answer.size() > UINT32_MAX)
       RaiseMalformedAnswer("文書が大きすぎます");
-    FSnapshot.Arena = std::make_unique_for_overwrite<char16_t[]>(Json.size());
+    FSnapshot.Arena = std::make_unique_for_overwrite<char16_t[]>(Answer.size());
+    if (!FRaw.empty())
+      FRawDecoded =
+          std::async(std::launch::async, DecodeRawText, FRaw, FSnapshot.Arena.get() + FJson.size());
   }
 
   void Parse() {
@@ -32,6 +49,7 @@ public:
     ReadElements();
     FReader.EndObject();
     FReader.End();
+    CheckRawTexts();
     CheckDocuments();
     LinkChildren();
   }
@@ -66,6 +84,27 @@ private:
   TText NextText() {
     FReader.Item();
     return Text();
+  }
+
+  // A body text in the JSON text, or the length of the next raw text.
+  TText NextBodyText() {
+    FReader.Item();
+    if (!FReader.AtNumber())
+      return Text();
+    const auto Units = static_cast<std::size_t>(Index(0, INT32_MAX));
+    if (Units > FRaw.size() - FRawUnits)
+      RaiseMalformedAnswer("本文が足りません");
+    const TText Raw{static_cast<std::uint32_t>(FJson.size() + FRawUnits),
+                    static_cast<std::uint32_t>(Units), false};
+    FRawUnits += Units;
+    return Raw;
+  }
+
+  // The raw texts are exactly those the documents name.
+  void CheckRawTexts() {
+    const std::size_t Decoded = FRawDecoded.valid() ? FRawDecoded.get() : 0;
+    if (Decoded != FRawUnits)
+      RaiseMalformedAnswer("本文の長さが合いません");
   }
 
   std::int64_t Index(std::int64_t Low, std::int64_t High) {
@@ -109,7 +148,7 @@ private:
       D.Modified = NextText();
       D.Cookie = NextText();
       D.Body = NextIndexOrError(-1, INT32_MAX, D.BodyError);
-      D.BodyText = NextText();
+      D.BodyText = NextBodyText();
       D.First = static_cast<std::uint32_t>(NextIndex(0, INT32_MAX));
       D.Count = static_cast<std::uint32_t>(NextIndex(0, INT32_MAX));
       D.FrameFirst = static_cast<std::uint32_t>(NextIndex(0, INT32_MAX));
@@ -252,15 +291,20 @@ private:
   }
 
   TSnapshot& FSnapshot;
+  std::string_view FJson;
+  std::string_view FRaw;
   TAnswerReader FReader;
+  std::size_t FRawUnits = 0;
+  // Last, so that a parse that fails waits for the decoding before the arena can go.
+  std::future<std::size_t> FRawDecoded;
 };
 
 } // namespace
 
-DispatchPtr BuildDocumentSnapshot(std::string_view Json, std::optional<std::uint64_t> FileSize,
+DispatchPtr BuildDocumentSnapshot(std::string_view Answer, std::optional<std::uint64_t> FileSize,
                                   const std::string& FileSizeError, std::uint64_t Mark) {
   auto Snapshot = std::make_shared<TSnapshot>();
-  TParser(*Snapshot, Json).Parse();
+  TParser(*Snapshot, Answer).Parse();
   Snapshot->BuildObjects();
   Snapshot->BuildPlaces(Mark);
   Snapshot->FileSize = FileSize;

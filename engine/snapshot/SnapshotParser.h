@@ -13,7 +13,7 @@ namespace Quorvel {
 // EOleError for an answer that is not of that format. Reading a member that failed in the
 // page raises its text. FileSize is the page's own; when it is missing, FileSizeError is
 // raised on reading it. Mark names the reading in the places of its objects (ElementPlace.h).
-DispatchPtr BuildDocumentSnapshot(std::string_view Json, std::optional<std::uint64_t> FileSize,
+DispatchPtr BuildDocumentSnapshot(std::string_view Answer, std::optional<std::uint64_t> FileSize,
                                   const std::string& FileSizeError, std::uint64_t Mark = 0);
 
 } // namespace Quorvel

@@ -1,9 +1,11 @@
 #include "tests/engine/snapshot/SnapshotTestView.h"
 
+#include "browser/DocumentModel.h"
 #include "engine/WebContext.h"
 #include "engine/snapshot/AnswerPost.h"
 #include "engine/snapshot/PageScript.h"
 #include "engine/snapshot/ScriptRunner.h"
+#include "engine/snapshot/SnapshotParser.h"
 #include "tests/support/Display.h"
 #include "tests/support/LoopbackServer.h"
 
@@ -60,21 +62,47 @@ std::string LargePage() {
                 "'a\\uD800b\\u0001\\t';</script></body>";
 }
 
+// Long well-formed body texts, the page's and its frame's, with a character beyond the basic
+// plane, control characters and the line breaks of blocks.
+std::string LongBody(const std::string& Title) {
+  std::string Html = "<!DOCTYPE html><meta charset=utf-8><title>" + Title + "</title><body>";
+  for (int I = 0; I < 4000; ++I)
+    Html += "<p>" + Title + std::to_string(I) + " 本文 😀 \"x\" \\ &#9; tab</p>";
+  return Html;
+}
+
+// Each document's title and body text, the page's first.
+std::u16string Documents(const TScriptAnswer& Answer) {
+  const DispatchPtr Doc = BuildDocumentSnapshot(Answer.Text(), 0, {});
+  const auto Said = [](const DispatchPtr& D) {
+    return ReadText(D, u"title") + u"|" + ReadText(ReadObject(D, u"body"), u"innerText") + u"|";
+  };
+  std::u16string All = Said(Doc);
+  const DispatchPtr Frames = ReadObject(Doc, u"frames");
+  for (std::int32_t I = 0; I < ReadLength(Frames); ++I)
+    All += Said(ReadObject(Item(Frames, I), u"document"));
+  return All;
+}
+
 class AnswerPostTest : public testing::Test {
 protected:
   void SetUp() override {
     QUORVEL_REQUIRE_DISPLAY();
     SharedWebContext();
     Site.Route("/large.html", LargePage(), "text/html; charset=utf-8");
+    Site.Route("/long.html", LongBody("頁") + "<iframe src='/frame.html'></iframe>",
+               "text/html; charset=utf-8");
+    Site.Route("/frame.html", LongBody("枠"), "text/html; charset=utf-8");
     Site.Route("/small.html", "<title>小</title><p>小さな頁", "text/html; charset=utf-8");
   }
   TLoopbackServer Site;
 };
 
-// The posted answer is byte for byte the one the script would have given as its value; a
-// small one comes as the value.
+// The posted answer says what the script would have given as its value: byte for byte, but
+// for long well-formed body texts, which come after it as they stand. A small answer comes as
+// the value.
 TEST_F(AnswerPostTest, APostedAnswerIsTheScriptsOwnAnswer) {
-  for (const char* Path : {"/large.html", "/small.html"}) {
+  for (const char* Path : {"/large.html", "/long.html", "/small.html"}) {
     TTestView View;
     ASSERT_TRUE(View.Load(Site.Url(Path)));
     const TScriptAnswer Direct =
@@ -83,10 +111,15 @@ TEST_F(AnswerPostTest, APostedAnswerIsTheScriptsOwnAnswer) {
     const TScriptAnswer Posted =
         RunSnapshotScript(View.View(), SnapshotScript(TSnapshotMode::Json), Bound, false, &Post,
                           SnapshotArguments(Post.Url()));
-    const bool Large = std::string_view(Path) == "/large.html";
-    EXPECT_EQ(Post.Arrived(), Large) << Path;
-    EXPECT_GT(Direct.Text().size(), Large ? 65536u : 0u) << Path;
-    EXPECT_TRUE(Posted.Text() == Direct.Text()) << Path;
+    const bool Small = std::string_view(Path) == "/small.html";
+    const bool Raw = std::string_view(Path) == "/long.html";
+    EXPECT_EQ(Post.Arrived(), !Small) << Path;
+    EXPECT_GT(Direct.Text().size(), Small ? 0u : 65536u) << Path;
+    EXPECT_EQ(Posted.Text().find('\0') != std::string_view::npos, Raw) << Path;
+    if (!Raw) {
+      EXPECT_TRUE(Posted.Text() == Direct.Text()) << Path;
+    }
+    EXPECT_TRUE(Documents(Posted) == Documents(Direct)) << Path;
   }
 }
 

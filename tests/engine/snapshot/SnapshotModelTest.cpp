@@ -99,6 +99,43 @@ TEST(SnapshotModelTest, StringsAreDecodedToUtf16) {
             u"\"\\/\b\f\n\r\t\u00e9\U0001F600 \u00e9\U0001F600\u898b ?? ??? ??? ??");
 }
 
+// A page and its frame's document, each with a body whose text is the raw text of Units.
+std::string RawAnswer(const std::string& PageUnits, const std::string& FrameUnits,
+                      const std::string& Raw) {
+  return R"({"t":["BODY",0],"d":["u","","t","m","c",0,)" + PageUnits +
+         R"(,0,1,0,1,"v","","题","m","c",1,)" + FrameUnits + R"(,1,1,0,0],"f":["f",1],"e":[0,0]})" +
+         std::string(1, '\0') + Raw;
+}
+
+std::u16string BodyText(const DispatchPtr& Document) {
+  return ReadText(ReadObject(Document, u"body"), u"innerText");
+}
+
+// The raw texts are UTF-8 as they stand, control characters too; their lengths count UTF-16
+// units, two for a character beyond the basic plane.
+TEST(SnapshotModelTest, LongBodyTextsComeRawAfterTheJson) {
+  const DispatchPtr Doc =
+      BuildDocumentSnapshot(RawAnswer("6", "4", "a\tb\n\xe8\xa6\x8b\xff\xf0\x9f\x98\x80xy"), 1, {});
+  EXPECT_EQ(BodyText(Doc), u"a\tb\n\u898b?");
+  const DispatchPtr Frame = ReadObject(Item(ReadObject(Doc, u"frames"), 0), u"document");
+  EXPECT_EQ(BodyText(Frame), u"\U0001F600xy");
+  EXPECT_EQ(ReadText(Frame, u"title"), u"题");
+  EXPECT_EQ(ReadText(Doc, u"URL"), u"u");
+}
+
+TEST(SnapshotModelTest, RawTextsOfTheWrongLengthRaise) {
+  const std::string Cases[] = {
+      RawAnswer("3", "4", "abc"),
+      RawAnswer("1", "1", "abc"),
+      RawAnswer("1", "2", "\xf0\x9f\x98\x80"),
+      RawAnswer("-1", "2", "abc"),
+      RawAnswer("\"\"", "\"\"", "abc"),
+      RawAnswer("1", "1", "").substr(0, RawAnswer("1", "1", "").size() - 1),
+  };
+  for (const std::string& Answer : Cases)
+    EXPECT_THROW(BuildDocumentSnapshot(Answer, 0, {}), EOleError) << Answer;
+}
+
 TEST(SnapshotModelTest, FailedReadsRaiseTheirText) {
   const DispatchPtr Doc = BuildDocumentSnapshot(
       R"({"t":["a",2],"d":["u","u/",{"x":"TypeError: no title"},"m","c",{"x":"E: body"},"",0,1,0,1],)"
