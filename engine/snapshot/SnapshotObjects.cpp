@@ -13,7 +13,7 @@ template <typename T> DispatchPtr Kept(TSnapshot& Snapshot, T Object) {
     std::shared_ptr<TSnapshot> Keep;
     T Object;
   };
-  auto Holder = std::make_shared<TKept>(Snapshot.shared_from_this(), std::move(Object));
+  auto Holder = std::make_shared<TKept>(Snapshot.Anchor(), std::move(Object));
   return DispatchPtr(Holder, &Holder->Object);
 }
 
@@ -26,7 +26,7 @@ DispatchPtr ListCollection(TSnapshot& Snapshot, std::vector<std::uint32_t> List)
     std::vector<std::uint32_t> List;
     TElementCollection Collection;
   };
-  auto Holder = std::make_shared<TListed>(Snapshot.shared_from_this(), std::move(List));
+  auto Holder = std::make_shared<TListed>(Snapshot.Anchor(), std::move(List));
   return DispatchPtr(Holder, &Holder->Collection);
 }
 
@@ -253,6 +253,21 @@ Variant TDocumentObject::GetProperty(std::u16string_view Name) {
 }
 
 } // namespace
+
+std::shared_ptr<TSnapshot> TSnapshot::Anchor() {
+  thread_local std::weak_ptr<TSnapshot> Lane;
+  thread_local const TSnapshot* LaneOf = nullptr;
+  if (LaneOf == this)
+    if (std::shared_ptr<TSnapshot> Own = Lane.lock())
+      return Own;
+  std::shared_ptr<TSnapshot> Main = shared_from_this();
+  TSnapshot* const Self = Main.get();
+  const auto Holder = std::make_shared<std::shared_ptr<TSnapshot>>(std::move(Main));
+  std::shared_ptr<TSnapshot> Own(Holder, Self);
+  Lane = Own;
+  LaneOf = this;
+  return Own;
+}
 
 void TSnapshot::BuildObjects() {
   TagFirst.assign(Tags.size() + 1, 0);

@@ -154,7 +154,11 @@ struct TSnapshot : std::enable_shared_from_this<TSnapshot> {
       throw EOleError(DISP_E_EXCEPTION, Utf16ToUtf8(View(T)));
     return std::u16string(View(T));
   }
-  DispatchPtr Share(IDispatch& Object) { return DispatchPtr(shared_from_this(), &Object); }
+  // A share of the snapshot counted apart for each thread that reads it: threads reading one
+  // snapshot at once would otherwise count every object they pass on one shared counter and
+  // wait on each other for it at every step.
+  std::shared_ptr<TSnapshot> Anchor();
+  DispatchPtr Share(IDispatch& Object) { return DispatchPtr(Anchor(), &Object); }
   std::span<const std::uint32_t> TagRun(std::uint32_t Tag, std::uint32_t First,
                                         std::uint32_t Count) const {
     const std::uint32_t* Begin = ByTag.data() + TagFirst[Tag];

@@ -6,6 +6,7 @@
 #include "platform/OleError.h"
 #include "platform/StrUtils.h"
 #include "platform/TreeOutline.h"
+#include "platform/WideString.h"
 
 #include <glib.h>
 #include <gmock/gmock.h>
@@ -16,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 namespace {
 
@@ -134,6 +136,28 @@ TEST(SnapshotModelTest, RawTextsOfTheWrongLengthRaise) {
   };
   for (const std::string& Answer : Cases)
     EXPECT_THROW(BuildDocumentSnapshot(Answer, 0, {}), EOleError) << Answer;
+}
+
+// Each thread that reads a snapshot counts its shares apart; whatever one thread holds keeps
+// the snapshot alive once every other has let go, and a snapshot made later at the same place
+// is a snapshot of its own.
+TEST(SnapshotModelTest, ObjectsKeepTheirSnapshotOnEveryThread) {
+  const auto Answer = [](const char* Text) {
+    return std::string(R"({"t":["BODY",0,"B",1],"d":["u","","t","m","c",0,")") + Text +
+           R"(",0,2,0,0],"f":[],"e":[0,32,")" + Text + R"("]})";
+  };
+  for (const char* Text : {"一", "二", "三"}) {
+    DispatchPtr Doc = BuildDocumentSnapshot(Answer(Text), 1, {});
+    DispatchPtr Bold;
+    std::thread Reader([&] { Bold = Item(ReadObject(ReadObject(Doc, u"body"), u"children"), 0); });
+    const DispatchPtr Body = ReadObject(Doc, u"body");
+    Reader.join();
+    Doc = nullptr;
+    EXPECT_EQ(ReadText(Body, u"innerText"), Utf8ToUtf16(Text));
+    const DispatchPtr Children = ReadObject(Body, u"children");
+    EXPECT_EQ(ReadText(Item(Children, 0), u"innerText"), Utf8ToUtf16(Text));
+    EXPECT_EQ(ReadText(Bold, u"innerText"), Utf8ToUtf16(Text));
+  }
 }
 
 TEST(SnapshotModelTest, FailedReadsRaiseTheirText) {
