@@ -96,30 +96,30 @@ void WriteTagSection(const DispatchPtr& Document, const TTagSection& Section, TS
 } // namespace
 
 // Works on the UTF-16 text as it stands, with the outcome of a round trip through UTF-8: an
-// unpaired surrogate becomes the default character.
+// unpaired surrogate becomes the default character. The text is cleaned where it was read, as
+// no character kept takes more room than it had.
 std::u16string GetCleanBodyText(const DispatchPtr& Document) {
-  const std::u16string Body = ReadText(ReadObject(Document, u"body"), u"innerText");
+  std::u16string Text = ReadText(ReadObject(Document, u"body"), u"innerText");
   const auto IsHigh = [](char16_t C) { return C >= 0xD800 && C <= 0xDBFF; };
   const auto IsLow = [](char16_t C) { return C >= 0xDC00 && C <= 0xDFFF; };
-  std::u16string Clean(Body.size(), u'\0');
-  char16_t* P = Clean.data();
-  for (std::size_t I = 0; I < Body.size(); ++I) {
-    const char16_t C = Body[I];
+  char16_t* P = Text.data();
+  for (std::size_t I = 0; I < Text.size(); ++I) {
+    const char16_t C = Text[I];
     if (C > u' ' && !IsHigh(C) && !IsLow(C)) {
       *P++ = C;
       continue;
     }
     if (C == u'\t' || C == u'\r' || C == u'\n' || C == u' ')
       continue;
-    if (IsHigh(C) && I + 1 < Body.size() && IsLow(Body[I + 1])) {
+    if (IsHigh(C) && I + 1 < Text.size() && IsLow(Text[I + 1])) {
       *P++ = C;
-      *P++ = Body[++I];
+      *P++ = Text[++I];
     } else {
       *P++ = IsHigh(C) || IsLow(C) ? u'?' : C;
     }
   }
-  Clean.resize(static_cast<std::size_t>(P - Clean.data()));
-  return Clean;
+  Text.resize(static_cast<std::size_t>(P - Text.data()));
+  return Text;
 }
 
 void WritePageReport(const DispatchPtr& Document, const std::u16string& CleanBodyText,

@@ -5,6 +5,7 @@
 #include "platform/StrUtils.h"
 #include "platform/WideString.h"
 
+#include <algorithm>
 #include <string>
 
 namespace Quorvel {
@@ -28,7 +29,7 @@ TLevel BeginLevel(DispatchPtr Collection, int Depth) {
 
 // A node stays on one line: each CR LF, lone CR or lone LF becomes one space.
 std::string OneLine(std::string Text) {
-  if (Text.find_first_of("\r\n") == std::string::npos)
+  if (std::none_of(Text.begin(), Text.end(), [](char C) { return C == '\r' || C == '\n'; }))
     return Text;
   std::string Result;
   Result.reserve(Text.size());
