@@ -6,6 +6,8 @@
 #include "platform/WideString.h"
 
 #include <algorithm>
+#include <future>
+#include <iterator>
 #include <string>
 
 namespace Quorvel {
@@ -93,10 +95,32 @@ std::optional<TElementPlace> TTagPlaces::PlaceOf(int Node) const {
   return Table->PlaceOf(Entries[static_cast<std::size_t>(Node)]);
 }
 
-void AddElementNodes(int Depth, TTagOutline& Outline, const DispatchPtr& Collection,
-                     std::vector<std::uint32_t>* Entries) {
+namespace {
+
+// Appends the node of Element at Depth; answers the collection of its children, or none for a
+// FRAME, below which nothing gives a node.
+DispatchPtr AddNode(int Depth, TTagOutline& Outline, const DispatchPtr& Element,
+                    std::vector<std::uint32_t>* Entries) {
+  const std::string Attributes = AttributeText(Element);
+  const std::string TagName = Utf16ToUtf8(ReadText(Element, u"tagname"));
+  if (Trim(TagName) == "FRAME")
+    return nullptr;
+  std::string Node;
+  Node.reserve(TagName.size() + 2 + Attributes.size());
+  Node += '<';
+  Node += OneLine(TagName);
+  Node += '>';
+  Node += Attributes;
+  Outline.push_back({Depth, std::move(Node)});
+  AddEntry(Entries, Element);
+  return ReadObject(Element, u"children");
+}
+
+// The nodes of the elements First to End - 1 of Collection and of everything below them.
+void AddElementRange(int Depth, TTagOutline& Outline, const DispatchPtr& Collection,
+                     std::int32_t First, std::int32_t End, std::vector<std::uint32_t>* Entries) {
   std::vector<TLevel> Levels;
-  Levels.push_back(BeginLevel(Collection, Depth));
+  Levels.push_back({Collection, End, First, Depth});
   while (!Levels.empty()) {
     TLevel& Level = Levels.back();
     if (Level.Next >= Level.Count) {
@@ -105,20 +129,59 @@ void AddElementNodes(int Depth, TTagOutline& Outline, const DispatchPtr& Collect
     }
     const DispatchPtr Element = Item(Level.Collection, Level.Next++);
     const int ElementDepth = Level.Depth;
-    const std::string Attributes = AttributeText(Element);
-    const std::string TagName = Utf16ToUtf8(ReadText(Element, u"tagname"));
-    if (Trim(TagName) == "FRAME")
-      continue;
-    std::string Node;
-    Node.reserve(TagName.size() + 2 + Attributes.size());
-    Node += '<';
-    Node += OneLine(TagName);
-    Node += '>';
-    Node += Attributes;
-    Outline.push_back({ElementDepth, std::move(Node)});
-    AddEntry(Entries, Element);
-    Levels.push_back(BeginLevel(ReadObject(Element, u"children"), ElementDepth + 1));
+    if (DispatchPtr Children = AddNode(ElementDepth, Outline, Element, Entries))
+      Levels.push_back(BeginLevel(std::move(Children), ElementDepth + 1));
   }
+}
+
+// Below this many elements a second thread costs more than it saves.
+constexpr std::int32_t HalvesFrom = 4096;
+
+// The same nodes as one walk gives, the first half of the elements and the second built at
+// once. Lone elements (a page's wrapper) are passed first, down to elements that have
+// siblings. Where both halves fail, the first one's failure is the one a single walk meets.
+void AddElementHalves(int Depth, TTagOutline& Outline, DispatchPtr Collection,
+                      std::vector<std::uint32_t>* Entries) {
+  std::int32_t Count = ReadLength(Collection);
+  while (Count == 1) {
+    Collection = AddNode(Depth++, Outline, Item(Collection, 0), Entries);
+    if (!Collection)
+      return;
+    Count = ReadLength(Collection);
+  }
+  const std::int32_t Half = Count / 2;
+  TTagOutline Second;
+  std::vector<std::uint32_t> SecondEntries;
+  auto Later = std::async(std::launch::async, [&] {
+    AddElementRange(Depth, Second, Collection, Half, Count, Entries ? &SecondEntries : nullptr);
+  });
+  try {
+    AddElementRange(Depth, Outline, Collection, 0, Half, Entries);
+  } catch (...) {
+    Later.wait();
+    throw;
+  }
+  Later.get();
+  Outline.insert(Outline.end(), std::make_move_iterator(Second.begin()),
+                 std::make_move_iterator(Second.end()));
+  if (Entries != nullptr)
+    Entries->insert(Entries->end(), SecondEntries.begin(), SecondEntries.end());
+}
+
+// Asked only to choose the way of the walk: a failure here is the walk's to meet, or not.
+bool HasManyElements(const DispatchPtr& Document) {
+  try {
+    return ReadLength(ReadObject(Document, u"all")) >= HalvesFrom;
+  } catch (const EOleError&) {
+    return false;
+  }
+}
+
+} // namespace
+
+void AddElementNodes(int Depth, TTagOutline& Outline, const DispatchPtr& Collection,
+                     std::vector<std::uint32_t>* Entries) {
+  AddElementRange(Depth, Outline, Collection, 0, ReadLength(Collection), Entries);
 }
 
 void AddFrameNodes(int Depth, TTagOutline& Outline, const DispatchPtr& Document,
@@ -149,6 +212,8 @@ void BuildTagTree(const DispatchPtr& Document, TCustomTreeView& TreeView1, TTagP
   std::vector<std::uint32_t>* Collect = Places != nullptr ? &Entries : nullptr;
   if (HasFrames(Document))
     AddFrameNodes(0, Outline, Document, Collect);
+  else if (IsFixedModel(Document.get()) && HasManyElements(Document))
+    AddElementHalves(0, Outline, BodyChildren(Document), Collect);
   else
     AddElementNodes(0, Outline, BodyChildren(Document), Collect);
   TreeView1.LoadFromOutline(std::move(Outline));

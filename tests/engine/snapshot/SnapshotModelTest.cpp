@@ -211,6 +211,38 @@ TEST(SnapshotModelTest, ElementsFindTheirParentsFromTheirPlaces) {
             (std::vector<std::string>{"<DIV>", "\t<P>", "\t\t<B>", "\t\t\t<I>", "<SPAN>"}));
 }
 
+// A large snapshot's tree is built in two halves at once, below the lone elements that wrap
+// the rest; it has the nodes and places of one walk, FRAME elements left out with all below.
+TEST(SnapshotModelTest, ALargeTreeBuiltInHalvesIsTheTreeOfOneWalk) {
+  // body > div > div > 4,999 sections: an h1 holding a p, every 7th a FRAME holding a p. After
+  // the first, a section closes the two elements of the one before.
+  std::string Elements = "0,32,32";
+  for (int I = 0; I < 4999; ++I) {
+    const int Up = I == 0 ? 0 : 2;
+    Elements += I % 7 == 3
+                    ? "," + std::to_string(96 + Up) + ",128"
+                    : "," + std::to_string(64 + Up) + ",\"" + std::to_string(I) + "\",144,\"c\"";
+  }
+  const DispatchPtr Doc = BuildDocumentSnapshot(
+      R"({"t":["BODY",0,"DIV",0,"H1",1,"FRAME",0,"P",0],"d":["u","","t","m","c",0,"",0,)" +
+          std::to_string(3 + 2 * 4999) + R"(,0,0],"f":[],"e":[)" + Elements + "]}",
+      1, {});
+  TOutlineTree Tree;
+  TTagPlaces Places;
+  BuildTagTree(Doc, Tree, &Places);
+  TTagOutline Walk;
+  std::vector<std::uint32_t> Entries;
+  AddElementNodes(0, Walk, ReadObject(ReadObject(Doc, u"body"), u"children"), &Entries);
+  std::vector<std::string> WalkLines;
+  for (const TOutlineLine& Line : Walk)
+    WalkLines.push_back(std::string(static_cast<std::size_t>(Line.Depth), '\t') + Line.Text);
+  EXPECT_EQ(Tree.Lines(), WalkLines);
+  EXPECT_EQ(Places.Entries, Entries);
+  EXPECT_EQ(WalkLines.size(), 2 + 2 * (4999 - 714) + 0u);
+  EXPECT_EQ(WalkLines[2], "\t\t<H1>");
+  EXPECT_EQ(WalkLines[3], "\t\t\t<P>class=c");
+}
+
 // A snapshot's tree and report are built at once; the widgets still take them in the order
 // of the steps, whichever finished first.
 TEST(SnapshotModelTest, AnAnalysisKeepsTheOrderOfItsFailures) {
