@@ -141,7 +141,8 @@ constexpr std::int32_t HalvesFrom = 4096;
 // once. Lone elements (a page's wrapper) are passed first, down to elements that have
 // siblings. Where both halves fail, the first one's failure is the one a single walk meets.
 void AddElementHalves(int Depth, TTagOutline& Outline, DispatchPtr Collection,
-                      std::vector<std::uint32_t>* Entries) {
+                      std::vector<std::uint32_t>* Entries, std::int32_t Elements) {
+  Outline.reserve(static_cast<std::size_t>(Elements));
   std::int32_t Count = ReadLength(Collection);
   while (Count == 1) {
     Collection = AddNode(Depth++, Outline, Item(Collection, 0), Entries);
@@ -151,6 +152,7 @@ void AddElementHalves(int Depth, TTagOutline& Outline, DispatchPtr Collection,
   }
   const std::int32_t Half = Count / 2;
   TTagOutline Second;
+  Second.reserve(static_cast<std::size_t>(Elements) / 2);
   std::vector<std::uint32_t> SecondEntries;
   auto Later = std::async(std::launch::async, [&] {
     AddElementRange(Depth, Second, Collection, Half, Count, Entries ? &SecondEntries : nullptr);
@@ -169,11 +171,11 @@ void AddElementHalves(int Depth, TTagOutline& Outline, DispatchPtr Collection,
 }
 
 // Asked only to choose the way of the walk: a failure here is the walk's to meet, or not.
-bool HasManyElements(const DispatchPtr& Document) {
+std::int32_t ElementCount(const DispatchPtr& Document) {
   try {
-    return ReadLength(ReadObject(Document, u"all")) >= HalvesFrom;
+    return ReadLength(ReadObject(Document, u"all"));
   } catch (const EOleError&) {
-    return false;
+    return 0;
   }
 }
 
@@ -210,10 +212,11 @@ void BuildTagTree(const DispatchPtr& Document, TCustomTreeView& TreeView1, TTagP
   TTagOutline Outline;
   std::vector<std::uint32_t> Entries;
   std::vector<std::uint32_t>* Collect = Places != nullptr ? &Entries : nullptr;
+  const std::int32_t Elements = IsFixedModel(Document.get()) ? ElementCount(Document) : 0;
   if (HasFrames(Document))
     AddFrameNodes(0, Outline, Document, Collect);
-  else if (IsFixedModel(Document.get()) && HasManyElements(Document))
-    AddElementHalves(0, Outline, BodyChildren(Document), Collect);
+  else if (Elements >= HalvesFrom)
+    AddElementHalves(0, Outline, BodyChildren(Document), Collect, Elements);
   else
     AddElementNodes(0, Outline, BodyChildren(Document), Collect);
   TreeView1.LoadFromOutline(std::move(Outline));
