@@ -15,6 +15,8 @@ namespace Quorvel {
 
 namespace {
 
+constexpr std::size_t ReadAsideFrom = 64 << 10;
+
 // Notices the destruction of the view while its answer is read.
 class TViewWatch {
 public:
@@ -51,11 +53,16 @@ DispatchPtr TakeDocumentSnapshot(WebKitWebView* View, std::chrono::milliseconds 
   Arguments.emplace_back("mark", std::to_string(Mark));
   const TScriptAnswer Answer = RunSnapshotScript(
       View, MarkScript() + SnapshotScript(TSnapshotMode::Json), Timeout, true, &Post, Arguments);
-  // The answer of a large page takes a while to read: the window goes on meanwhile.
+  // The answer of a large page takes a while to read: the window goes on meanwhile. A small
+  // one is read sooner than a thread starts.
   DispatchPtr Document;
-  RunAside([&] {
+  const auto Build = [&] {
     Document = BuildDocumentSnapshot(Answer.Text(), Answer.FileSize, Answer.FileSizeError, Mark);
-  });
+  };
+  if (Answer.Text().size() < ReadAsideFrom)
+    Build();
+  else
+    RunAside(Build);
   if (Watch.Gone())
     throw EOleError(E_ABORT, "文書の読み取り中にページが閉じられました");
   return Document;
