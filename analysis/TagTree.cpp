@@ -212,10 +212,10 @@ void BuildTagTree(const DispatchPtr& Document, TCustomTreeView& TreeView1, TTagP
   TTagOutline Outline;
   std::vector<std::uint32_t> Entries;
   std::vector<std::uint32_t>* Collect = Places != nullptr ? &Entries : nullptr;
-  const std::int32_t Elements = IsFixedModel(Document.get()) ? ElementCount(Document) : 0;
   if (HasFrames(Document))
     AddFrameNodes(0, Outline, Document, Collect);
-  else if (Elements >= HalvesFrom)
+  else if (const std::int32_t Elements = IsFixedModel(Document.get()) ? ElementCount(Document) : 0;
+           Elements >= HalvesFrom)
     AddElementHalves(0, Outline, BodyChildren(Document), Collect, Elements);
   else
     AddElementNodes(0, Outline, BodyChildren(Document), Collect);

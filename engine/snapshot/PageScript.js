@@ -60,7 +60,7 @@
     }
   };
   const T = [], D = [], F = [], E = [];
-  const documentSpan = 11, bodyTextAt = 6;
+  const documentSpan = 11, bodyTextAt = 6, postFrom = 65536;
   const tagIds = new Map();
   const documents = [document];
   const ancestors = [];
@@ -171,7 +171,7 @@
   const raw = [];
   if (answerUrl && typeof ''.isWellFormed === 'function') {
     for (let i = bodyTextAt; i < D.length; i += documentSpan) {
-      if (typeof D[i] === 'string' && D[i].length >= 65536 && D[i].isWellFormed()) {
+      if (typeof D[i] === 'string' && D[i].length >= postFrom && D[i].isWellFormed()) {
         raw.push(D[i]);
         D[i] = D[i].length;
       }
@@ -185,7 +185,7 @@
   };
   // A small answer costs less as the script's result than as a request.
   const json = stringify();
-  if (!answerUrl || (raw.length === 0 && json.length < 65536))
+  if (!answerUrl || (raw.length === 0 && json.length < postFrom))
     return json;
   // A posted answer leaves an empty text as the script's; where the post fails, the script's
   // answer is the text, with every body text in it.

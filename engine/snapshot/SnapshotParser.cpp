@@ -13,7 +13,12 @@ using namespace AnswerFormat;
 using namespace SnapshotData;
 
 // The JSON text of an answer, and the raw texts after it.
-std::pair<std::string_view, std::string_view> SplitAnswer(std::string_view Answer) {
+struct TAnswerParts {
+  std::string_view Json;
+  std::string_view Raw;
+};
+
+TAnswerParts SplitAnswer(std::string_view Answer) {
   const std::size_t Nul = Answer.find('\0');
   if (Nul == std::string_view::npos)
     return {Answer, {}};
@@ -27,14 +32,13 @@ std::pair<std::string_view, std::string_view> SplitAnswer(std::string_view Answe
 class TParser {
 public:
   TParser(TSnapshot& Snapshot, std::string_view Answer)
-      : FSnapshot(Snapshot), FJson(SplitAnswer(Answer).first), FRaw(SplitAnswer(Answer).second),
-        FReader(FJson) {
+      : FSnapshot(Snapshot), FParts(SplitAnswer(Answer)), FReader(FParts.Json) {
     if (Answer.size() > UINT32_MAX)
       RaiseMalformedAnswer("文書が大きすぎます");
     FSnapshot.Arena = std::make_unique_for_overwrite<char16_t[]>(Answer.size());
-    if (!FRaw.empty())
-      FRawDecoded =
-          std::async(std::launch::async, DecodeRawText, FRaw, FSnapshot.Arena.get() + FJson.size());
+    if (!FParts.Raw.empty())
+      FRawDecoded = std::async(std::launch::async, DecodeRawText, FParts.Raw,
+                               FSnapshot.Arena.get() + FParts.Json.size());
   }
 
   void Parse() {
@@ -92,9 +96,9 @@ private:
     if (!FReader.AtNumber())
       return Text();
     const auto Units = static_cast<std::size_t>(Index(0, INT32_MAX));
-    if (Units > FRaw.size() - FRawUnits)
+    if (Units > FParts.Raw.size() - FRawUnits)
       RaiseMalformedAnswer("本文が足りません");
-    const TText Raw{static_cast<std::uint32_t>(FJson.size() + FRawUnits),
+    const TText Raw{static_cast<std::uint32_t>(FParts.Json.size() + FRawUnits),
                     static_cast<std::uint32_t>(Units), false};
     FRawUnits += Units;
     return Raw;
@@ -291,8 +295,7 @@ private:
   }
 
   TSnapshot& FSnapshot;
-  std::string_view FJson;
-  std::string_view FRaw;
+  TAnswerParts FParts;
   TAnswerReader FReader;
   std::size_t FRawUnits = 0;
   // Last, so that a parse that fails waits for the decoding before the arena can go.
