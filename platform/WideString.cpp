@@ -35,6 +35,19 @@ char* PutUtf8(char* P, char32_t C) {
   return P;
 }
 
+// A well-formed three-byte sequence at P that is no surrogate.
+bool ThreeByteUnit(const char* P, const char* End, char16_t& Unit) {
+  if (End - P < 3)
+    return false;
+  const auto B0 = static_cast<unsigned char>(P[0]);
+  const auto B1 = static_cast<unsigned char>(P[1]);
+  const auto B2 = static_cast<unsigned char>(P[2]);
+  if ((B0 & 0xF0) != 0xE0 || (B1 & 0xC0) != 0x80 || (B2 & 0xC0) != 0x80)
+    return false;
+  Unit = static_cast<char16_t>(((B0 & 0x0F) << 12) | ((B1 & 0x3F) << 6) | (B2 & 0x3F));
+  return Unit >= 0x800 && !IsHigh(Unit) && !IsLow(Unit);
+}
+
 } // namespace
 
 std::size_t DecodeUtf8(std::string_view Text, std::size_t Pos, char32_t& C) {
@@ -114,25 +127,41 @@ std::string Utf16ToUtf8(std::u16string_view Text) {
   return Out;
 }
 
-std::u16string Utf8ToUtf16(std::string_view Text) {
-  std::u16string Out;
-  Out.reserve(Text.size());
-  for (std::size_t I = 0; I < Text.size();) {
-    char32_t C;
-    const std::size_t Length = DecodeUtf8(Text, I, C);
-    if (Length == 0) {
-      Out += static_cast<char16_t>(DefaultChar);
-      ++I;
-      continue;
-    }
-    if (C >= 0x10000) {
-      Out += static_cast<char16_t>(0xD800 + ((C - 0x10000) >> 10));
-      Out += static_cast<char16_t>(0xDC00 + ((C - 0x10000) & 0x3FF));
-    } else {
-      Out += static_cast<char16_t>(C);
-    }
-    I += Length;
+// The three-byte sequences of most CJK text take the short way.
+const char* PutUtf16(const char* From, const char* End, char16_t*& P) {
+  if (char16_t Unit; ThreeByteUnit(From, End, Unit)) {
+    *P++ = Unit;
+    return From + 3;
   }
+  char32_t Code;
+  const std::size_t Length =
+      DecodeUtf8(std::string_view(From, static_cast<std::size_t>(End - From)), 0, Code);
+  if (Length == 0) {
+    *P++ = static_cast<char16_t>(DefaultChar);
+    return From + 1;
+  }
+  if (Code >= 0x10000) {
+    *P++ = static_cast<char16_t>(0xD800 + ((Code - 0x10000) >> 10));
+    *P++ = static_cast<char16_t>(0xDC00 + ((Code - 0x10000) & 0x3FF));
+  } else {
+    *P++ = static_cast<char16_t>(Code);
+  }
+  return From + Length;
+}
+
+// No character takes more units than bytes.
+std::u16string Utf8ToUtf16(std::string_view Text) {
+  std::u16string Out(Text.size(), u'\0');
+  char16_t* P = Out.data();
+  const char* From = Text.data();
+  const char* const End = From + Text.size();
+  while (From != End) {
+    if (static_cast<unsigned char>(*From) < 0x80)
+      *P++ = static_cast<char16_t>(*From++);
+    else
+      From = PutUtf16(From, End, P);
+  }
+  Out.resize(static_cast<std::size_t>(P - Out.data()));
   return Out;
 }
 

@@ -16,6 +16,10 @@ std::u16string Utf8ToUtf16(std::string_view Text);
 // there are no valid character (overlong, a surrogate, beyond U+10FFFF, cut short).
 std::size_t DecodeUtf8(std::string_view Text, std::size_t Pos, char32_t& C);
 
+// Writes the UTF-16 of the UTF-8 character at From, which is not ASCII, to P ("?" for an
+// invalid sequence, which takes one byte); answers where the next character begins.
+const char* PutUtf16(const char* From, const char* End, char16_t*& P);
+
 // The text with every invalid UTF-8 sequence replaced by "?".
 std::string MakeValidUtf8(std::string_view Text);
 

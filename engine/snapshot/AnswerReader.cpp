@@ -28,42 +28,6 @@ bool IsPlain(char C) {
   return U >= 0x20 && U < 0x80 && U != '"' && U != '\\';
 }
 
-// A well-formed three-byte sequence at P that is no surrogate.
-bool ThreeByteUnit(const char* P, const char* End, char16_t& Unit) {
-  if (End - P < 3)
-    return false;
-  const auto B0 = static_cast<unsigned char>(P[0]);
-  const auto B1 = static_cast<unsigned char>(P[1]);
-  const auto B2 = static_cast<unsigned char>(P[2]);
-  if ((B0 & 0xF0) != 0xE0 || (B1 & 0xC0) != 0x80 || (B2 & 0xC0) != 0x80)
-    return false;
-  Unit = static_cast<char16_t>(((B0 & 0x0F) << 12) | ((B1 & 0x3F) << 6) | (B2 & 0x3F));
-  return Unit >= 0x800 && (Unit < 0xD800 || Unit > 0xDFFF);
-}
-
-// Decodes the character of UTF-8 at From, which is no ASCII, to P; answers where the next one
-// begins. The three-byte sequences of most CJK text take the short way.
-const char* NonAscii(const char* From, const char* End, char16_t*& P) {
-  if (char16_t Unit; ThreeByteUnit(From, End, Unit)) {
-    *P++ = Unit;
-    return From + 3;
-  }
-  char32_t Code;
-  const std::size_t Length =
-      DecodeUtf8(std::string_view(From, static_cast<std::size_t>(End - From)), 0, Code);
-  if (Length == 0) {
-    *P++ = u'?';
-    return From + 1;
-  }
-  if (Code >= 0x10000) {
-    *P++ = static_cast<char16_t>(0xD800 + ((Code - 0x10000) >> 10));
-    *P++ = static_cast<char16_t>(0xDC00 + ((Code - 0x10000) & 0x3FF));
-  } else {
-    *P++ = static_cast<char16_t>(Code);
-  }
-  return From + Length;
-}
-
 } // namespace
 
 void RaiseMalformedAnswer(const std::string& What) {
@@ -223,7 +187,7 @@ std::size_t TAnswerReader::String(char16_t* Out) {
     if (C == '\\')
       P = Unescape(P);
     else
-      FP = NonAscii(FP, FEnd, P);
+      FP = PutUtf16(FP, FEnd, P);
   }
 }
 
@@ -235,7 +199,7 @@ std::size_t DecodeRawText(std::string_view Text, char16_t* Out) {
     while (From != End && static_cast<unsigned char>(*From) < 0x80)
       *P++ = static_cast<char16_t>(*From++);
     if (From != End)
-      From = NonAscii(From, End, P);
+      From = PutUtf16(From, End, P);
   }
   return static_cast<std::size_t>(P - Out);
 }
