@@ -86,8 +86,8 @@ public:
     std::filesystem::remove(File);
   }
 
-  // What a phase left for the loop (the memo's layout of a report, the rest of a large tree)
-  // runs before the next phase is timed: no phase pays for what another wrote.
+  // What a phase left for the loop runs before the next phase is timed: no phase pays for
+  // what another wrote.
   static void Quiet() {
     const auto End = TClock::now() + std::chrono::seconds(60);
     while (g_main_context_pending(nullptr) && TClock::now() < End)
@@ -119,6 +119,14 @@ public:
       break;
     }
     return 0;
+  }
+
+  // What the widgets would show in later steps (the rest of a large report takes minutes to
+  // go into a memo) is window_bench's to time: it goes once the window path is timed, so that
+  // no later phase shares the loop with it.
+  void Rest() {
+    FMemo1.Lines().Clear();
+    FTreeView1.LoadFromOutline({});
   }
 
   // The window's analysis into its widgets, as the command fills them.
@@ -155,6 +163,8 @@ std::vector<TSpread> Measure(TBench& Bench, const TPageShape& Shape, int Element
       const auto Start = TClock::now();
       Bench.Run(static_cast<TPhase>(Phase));
       Samples[Phase].push_back(SecondsSince(Start));
+      if (Phase == WindowPath)
+        Bench.Rest();
       TBench::Quiet();
     }
   std::vector<TSpread> Result;
