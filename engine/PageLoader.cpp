@@ -409,8 +409,8 @@ void TPageRun::TState::Answered() {
     return;
   try {
     CheckScriptError(FScriptError);
-    Outcome.Document =
-        BuildDocumentSnapshot(FAnswer.Text(), FAnswer.FileSize, FAnswer.FileSizeError);
+    Outcome.Document = BuildDocumentSnapshot(
+        FAnswer.Text(), FAnswer.FileSize, FAnswer.FileSizeError, 0, std::move(FAnswer.LongTexts));
   } catch (const std::exception& E) {
     FAnswer.Buffer.reset();
     return Fail(E.what(), false);

@@ -1,5 +1,6 @@
-// Feeds arbitrary bytes to the snapshot parser as the page script's answer; whatever it
-// accepts must stand the whole analysis without a crash or a failure outside its errors.
+// Feeds arbitrary bytes to the snapshot parser as the page script's answer, and what follows
+// a NUL as its long texts, one per line, a byte to a unit; whatever it accepts must stand the
+// whole analysis without a crash or a failure outside its errors.
 #include "analysis/AnalyzeCommand.h"
 #include "engine/snapshot/SnapshotParser.h"
 #include "platform/OleError.h"
@@ -8,12 +9,26 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
-  const std::string_view Json(reinterpret_cast<const char*>(Data), Size);
+  const std::string_view Input(reinterpret_cast<const char*>(Data), Size);
+  const std::string_view Json = Input.substr(0, Input.find('\0'));
+  std::vector<std::u16string> LongTexts;
+  if (Json.size() < Input.size()) {
+    LongTexts.emplace_back();
+    for (const char C : Input.substr(Json.size() + 1))
+      if (C == '\n')
+        LongTexts.emplace_back();
+      else
+        LongTexts.back() += static_cast<char16_t>(static_cast<unsigned char>(C));
+  }
   try {
-    const Quorvel::DispatchPtr Document = Quorvel::BuildDocumentSnapshot(Json, Size, {});
+    const Quorvel::DispatchPtr Document =
+        Quorvel::BuildDocumentSnapshot(Json, Size, {}, 0, std::move(LongTexts));
     Quorvel::TOutlineTree Tree;
     Quorvel::TStringList Report;
     Quorvel::RunAnalysis(Document, Tree, Report);

@@ -127,6 +127,18 @@ std::string Utf16ToUtf8(std::u16string_view Text) {
   return Out;
 }
 
+void MakeWellFormed(std::u16string& Text) {
+  const std::size_t Size = Text.size();
+  for (std::size_t I = 0; I < Size; ++I) {
+    if (!IsHigh(Text[I]) && !IsLow(Text[I]))
+      continue;
+    if (IsHigh(Text[I]) && I + 1 < Size && IsLow(Text[I + 1]))
+      ++I;
+    else
+      Text[I] = DefaultChar;
+  }
+}
+
 // The three-byte sequences of most CJK text take the short way.
 const char* PutUtf16(const char* From, const char* End, char16_t*& P) {
   if (char16_t Unit; ThreeByteUnit(From, End, Unit)) {

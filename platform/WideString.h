@@ -23,4 +23,7 @@ const char* PutUtf16(const char* From, const char* End, char16_t*& P);
 // The text with every invalid UTF-8 sequence replaced by "?".
 std::string MakeValidUtf8(std::string_view Text);
 
+// Replaces every unpaired surrogate of Text by "?", as the conversions do.
+void MakeWellFormed(std::u16string& Text);
+
 } // namespace Quorvel

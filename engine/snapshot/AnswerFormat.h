@@ -19,8 +19,8 @@
 // "+" the rest after the document's base, "#" the fragment after the document's URL without
 // its own. Any value may be {"x": text}: the read failed in the page with that text.
 //
-// A posted answer may go on after the JSON text with a NUL and raw texts, UTF-8 one after the
-// other: a bodyText given as a number is the next that many UTF-16 units of them.
+// A posted answer may come after long texts posted apart, each the UTF-16 units of a body
+// text: a bodyText given as a number is the next of them, that many units long.
 //
 // Both sides take their numbers from here: the page script gets them as its first argument.
 namespace Quorvel::AnswerFormat {

@@ -1,9 +1,13 @@
 #include "engine/snapshot/AnswerPost.h"
 
+#include "platform/WideString.h"
+
 #include <webkit2/webkit2.h>
 
 #include <array>
+#include <charconv>
 #include <map>
+#include <optional>
 #include <random>
 #include <string_view>
 #include <utility>
@@ -52,26 +56,45 @@ void Acknowledge(WebKitURISchemeRequest* Request) {
   g_object_unref(Stream);
 }
 
-// The address is quorvel-answer://KEY/ and nothing more.
-std::string KeyOf(WebKitURISchemeRequest* Request) {
+// The address is quorvel-answer://KEY/, the answer's, or quorvel-answer://KEY/N, that of its
+// long text N, and nothing more.
+struct TAddress {
+  std::string Key;
+  int Part = -1;
+};
+
+std::optional<TAddress> AddressOf(WebKitURISchemeRequest* Request) {
   const std::string_view Uri = webkit_uri_scheme_request_get_uri(Request);
   const std::string Prefix = std::string(AnswerScheme) + "://";
-  if (Uri.size() <= Prefix.size() + 1 || Uri.substr(0, Prefix.size()) != Prefix ||
-      Uri.back() != '/')
-    return {};
-  return std::string(Uri.substr(Prefix.size(), Uri.size() - Prefix.size() - 1));
+  if (Uri.substr(0, Prefix.size()) != Prefix)
+    return std::nullopt;
+  const std::string_view Rest = Uri.substr(Prefix.size());
+  const std::size_t Slash = Rest.find('/');
+  if (Slash == 0 || Slash == std::string_view::npos)
+    return std::nullopt;
+  TAddress Address{std::string(Rest.substr(0, Slash))};
+  const std::string_view Part = Rest.substr(Slash + 1);
+  if (Part.empty())
+    return Address;
+  Address.Part = 0;
+  const auto [End, Error] = std::from_chars(Part.data(), Part.data() + Part.size(), Address.Part);
+  if (Error != std::errc() || End != Part.data() + Part.size() || Address.Part < 0 ||
+      (Part[0] == '0' && Part.size() > 1))
+    return std::nullopt;
+  return Address;
 }
 
 // Reads a request's body on a worker thread: it is in the program's memory already, but a
-// copy of tens of megabytes would hold up a frame.
+// copy of tens of megabytes would hold up a frame. A long text's bytes are its UTF-16 units.
 struct TBodyRead {
-  std::string Key;
+  TAddress Address;
   WebKitURISchemeRequest* Request;
   GInputStream* Stream;
   GByteArray* Bytes = g_byte_array_new();
+  std::u16string Units;
   bool Complete = false;
-  TBodyRead(std::string K, WebKitURISchemeRequest* R, GInputStream* S)
-      : Key(std::move(K)), Request(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(R))), Stream(S) {}
+  TBodyRead(TAddress A, WebKitURISchemeRequest* R, GInputStream* S)
+      : Address(std::move(A)), Request(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(R))), Stream(S) {}
   ~TBodyRead() {
     g_byte_array_unref(Bytes);
     g_object_unref(Stream);
@@ -81,6 +104,14 @@ struct TBodyRead {
   TBodyRead& operator=(const TBodyRead&) = delete;
 
   void Read() {
+    if (Address.Part < 0)
+      return ReadBytes();
+    ReadUnits();
+    if (Complete)
+      MakeWellFormed(Units);
+  }
+
+  void ReadBytes() {
     for (;;) {
       const guint At = Bytes->len;
       g_byte_array_set_size(Bytes, At + ReadStep);
@@ -94,28 +125,48 @@ struct TBodyRead {
       }
     }
   }
+
+  void ReadUnits() {
+    for (;;) {
+      const std::size_t At = Units.size();
+      Units.resize(At + ReadStep / 2);
+      gsize Got = 0;
+      const gboolean Ok =
+          g_input_stream_read_all(Stream, Units.data() + At, ReadStep, &Got, nullptr, nullptr);
+      Units.resize(At + Got / 2);
+      if (!Ok || Got < ReadStep) {
+        Complete = Ok && Got % 2 == 0;
+        return;
+      }
+    }
+  }
 };
 
 // Back on the main loop's thread: the answer goes to its reading if that still waits.
 void BodyRead(GObject*, GAsyncResult* Result, gpointer) {
   auto* Read = static_cast<TBodyRead*>(g_task_get_task_data(G_TASK(Result)));
-  const auto Found = Waiting().find(Read->Key);
+  const auto Found = Waiting().find(Read->Address.Key);
   if (!Read->Complete || Found == Waiting().end())
     return Refuse(Read->Request);
   TAnswerPost* Post = Found->second;
-  Waiting().erase(Found);
-  Post->Arrive(std::exchange(Read->Bytes, g_byte_array_new()));
+  if (Read->Address.Part >= 0) {
+    Post->ArriveLongText(Read->Address.Part, std::move(Read->Units));
+  } else {
+    Waiting().erase(Found);
+    Post->Arrive(std::exchange(Read->Bytes, g_byte_array_new()));
+  }
   Acknowledge(Read->Request);
 }
 
 void ServeAnswer(WebKitURISchemeRequest* Request, gpointer) {
-  std::string Key = KeyOf(Request);
-  const auto Found = Waiting().find(Key);
-  GInputStream* Stream = Found == Waiting().end() ? nullptr : Found->second->Accept(Request);
+  std::optional<TAddress> Address = AddressOf(Request);
+  const auto Found = Address ? Waiting().find(Address->Key) : Waiting().end();
+  GInputStream* Stream =
+      Found == Waiting().end() ? nullptr : Found->second->Accept(Request, Address->Part);
   if (Stream == nullptr)
     return Refuse(Request);
   GTask* Task = g_task_new(nullptr, nullptr, BodyRead, nullptr);
-  g_task_set_task_data(Task, new TBodyRead(std::move(Key), Request, Stream),
+  g_task_set_task_data(Task, new TBodyRead(std::move(*Address), Request, Stream),
                        [](gpointer Read) { delete static_cast<TBodyRead*>(Read); });
   g_task_run_in_thread(Task, [](GTask*, gpointer, gpointer Read, GCancellable*) {
     static_cast<TBodyRead*>(Read)->Read();
@@ -145,19 +196,35 @@ char* TAnswerPost::Take(std::size_t& Length) {
   return reinterpret_cast<char*>(g_byte_array_free(std::exchange(FBytes, nullptr), FALSE));
 }
 
-GInputStream* TAnswerPost::Accept(WebKitURISchemeRequest* Request) {
+std::vector<std::u16string> TAnswerPost::TakeLongTexts() {
+  std::vector<std::u16string> Texts;
+  for (auto& [Part, Text] : FLongTexts)
+    Texts.push_back(std::move(Text));
+  FLongTexts.clear();
+  return Texts;
+}
+
+GInputStream* TAnswerPost::Accept(WebKitURISchemeRequest* Request, int Part) {
   const gchar* Method = webkit_uri_scheme_request_get_http_method(Request);
-  if (FAccepted || Method == nullptr || std::string_view(Method) != "POST" ||
+  if ((Part < 0 ? FAccepted : FLongAccepted.contains(Part)) || Method == nullptr ||
+      std::string_view(Method) != "POST" ||
       webkit_uri_scheme_request_get_web_view(Request) != FView)
     return nullptr;
   GInputStream* Stream = webkit_uri_scheme_request_get_http_body(Request);
-  FAccepted = Stream != nullptr;
+  if (Stream != nullptr && Part < 0)
+    FAccepted = true;
+  else if (Stream != nullptr)
+    FLongAccepted.insert(Part);
   return Stream;
 }
 
 void TAnswerPost::Arrive(GByteArray* Bytes) {
   FBytes = Bytes;
   FArrived = true;
+}
+
+void TAnswerPost::ArriveLongText(int Part, std::u16string Text) {
+  FLongTexts[Part] = std::move(Text);
 }
 
 void TAnswerPost::Serve(WebKitWebContext* Context) {

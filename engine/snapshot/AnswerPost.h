@@ -3,7 +3,10 @@
 #include <gio/gio.h>
 
 #include <cstddef>
+#include <map>
+#include <set>
 #include <string>
+#include <vector>
 
 typedef struct _WebKitWebContext WebKitWebContext;
 typedef struct _WebKitWebView WebKitWebView;
@@ -15,7 +18,9 @@ namespace Quorvel {
 // to a private scheme, which costs the engine about half what handing over a script value
 // does and leaves no conversion on the main thread. Each reading posts to an address of its
 // own, with a key no page can guess, which takes one answer only and only from its view.
-// A page that cannot post answers with the script's value, as before.
+// A page that cannot post answers with the script's value, as before. Long texts of the
+// answer go first, each to the answer's address and its number, as the UTF-16 units they are
+// made of, while the script reads on.
 class TAnswerPost {
 public:
   explicit TAnswerPost(WebKitWebView* View);
@@ -28,14 +33,18 @@ public:
   bool Arrived() const { return FArrived; }
   // The answer's bytes, owned by the caller from then on (g_free); its length in Length.
   char* Take(std::size_t& Length);
+  // The long texts that came, by their numbers, unpaired surrogates made "?".
+  std::vector<std::u16string> TakeLongTexts();
 
   // Sets up the scheme in Context: each request finds its reading by the key in its address.
   static void Serve(WebKitWebContext* Context);
-  // The body of Request, to be read as the answer, when it is the one this reading waits
-  // for: a POST from its view, the first; null, leaving the request to be refused, otherwise.
-  GInputStream* Accept(WebKitURISchemeRequest* Request);
+  // The body of Request, to be read as the answer (Part -1) or its long text Part, when it is
+  // one this reading waits for: a POST from its view, the first to that address; null,
+  // leaving the request to be refused, otherwise.
+  GInputStream* Accept(WebKitURISchemeRequest* Request, int Part);
   // The answer's bytes, read.
   void Arrive(GByteArray* Bytes);
+  void ArriveLongText(int Part, std::u16string Text);
 
 private:
   WebKitWebView* FView;
@@ -43,6 +52,8 @@ private:
   bool FAccepted = false;
   bool FArrived = false;
   GByteArray* FBytes = nullptr;
+  std::set<int> FLongAccepted;
+  std::map<int, std::u16string> FLongTexts;
 };
 
 } // namespace Quorvel

@@ -191,17 +191,4 @@ std::size_t TAnswerReader::String(char16_t* Out) {
   }
 }
 
-std::size_t DecodeRawText(std::string_view Text, char16_t* Out) {
-  const char* From = Text.data();
-  const char* const End = From + Text.size();
-  char16_t* P = Out;
-  while (From != End) {
-    while (From != End && static_cast<unsigned char>(*From) < 0x80)
-      *P++ = static_cast<char16_t>(*From++);
-    if (From != End)
-      From = PutUtf16(From, End, P);
-  }
-  return static_cast<std::size_t>(P - Out);
-}
-
 } // namespace Quorvel

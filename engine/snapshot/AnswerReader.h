@@ -13,10 +13,6 @@ namespace Quorvel {
 // tree of it: a string is decoded straight into UTF-16 where the caller wants it. Anything
 // that is not the JSON expected raises (RaiseMalformedAnswer); invalid UTF-8 in a string
 // becomes "?".
-// Decodes UTF-8 text as it stands into Out, which has room for as many units as Text has
-// bytes; answers the number of units written. Invalid UTF-8 becomes "?".
-std::size_t DecodeRawText(std::string_view Text, char16_t* Out);
-
 class TAnswerReader {
 public:
   explicit TAnswerReader(std::string_view Json)

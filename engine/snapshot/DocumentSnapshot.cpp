@@ -51,13 +51,14 @@ DispatchPtr TakeDocumentSnapshot(WebKitWebView* View, std::chrono::milliseconds 
   TAnswerPost Post(View);
   TScriptArguments Arguments = SnapshotArguments(Post.Url());
   Arguments.emplace_back("mark", std::to_string(Mark));
-  const TScriptAnswer Answer = RunSnapshotScript(
-      View, MarkScript() + SnapshotScript(TSnapshotMode::Json), Timeout, true, &Post, Arguments);
+  TScriptAnswer Answer = RunSnapshotScript(View, MarkScript() + SnapshotScript(TSnapshotMode::Json),
+                                           Timeout, true, &Post, Arguments);
   // The answer of a large page takes a while to read: the window goes on meanwhile. A small
   // one is read sooner than a thread starts.
   DispatchPtr Document;
   const auto Build = [&] {
-    Document = BuildDocumentSnapshot(Answer.Text(), Answer.FileSize, Answer.FileSizeError, Mark);
+    Document = BuildDocumentSnapshot(Answer.Text(), Answer.FileSize, Answer.FileSizeError, Mark,
+                                     std::move(Answer.LongTexts));
   };
   if (Answer.Text().size() < ReadAsideFrom)
     Build();

@@ -61,6 +61,22 @@
   };
   const T = [], D = [], F = [], E = [];
   const documentSpan = 11, bodyTextAt = 6, postFrom = 65536;
+  // A long body text of a posted answer goes out at once, while the walk goes on, as the
+  // UTF-16 units it is made of: escaping it for JSON would cost a pass and a copy of the
+  // longest value of the answer, and this copy costs the page less than the engine's own
+  // encoding of a text to post. Its place in the table holds its length. Unpaired surrogates
+  // go too: the program makes them "?", as the JSON text's rewrite does.
+  const longTexts = [], longPosts = [];
+  const bodyValue = (text) => {
+    if (countOnly || !answerUrl || typeof text !== 'string' || text.length < postFrom)
+      return text;
+    const units = new Uint16Array(text.length);
+    for (let i = 0; i < text.length; i++)
+      units[i] = text.charCodeAt(i);
+    longPosts.push(fetch(answerUrl + longTexts.length, {method: 'POST', body: units}));
+    longTexts.push(text);
+    return text.length;
+  };
   const tagIds = new Map();
   const documents = [document];
   const ancestors = [];
@@ -81,6 +97,7 @@
         : key.length > 1 && h.startsWith(key) ? '#' + h.slice(key.length)
         : base.length > 2 && h.startsWith(base) ? '+' + h.slice(base.length)
         : '=' + h;
+    const bodyText = bodyValue(body === null ? '' : read(innerText, body));
     const firstIndex = n;
     let el = docFirst.call(doc), up = 0;
     while (el !== null) {
@@ -159,24 +176,10 @@
       }
     }
     D.push(url, base, read(docTitle, doc), read(docModified, doc), read(docCookie, doc),
-           bodyIndex, body === null ? '' : read(innerText, body), firstIndex, n - firstIndex,
-           frameIndex, frameCount);
+           bodyIndex, bodyText, firstIndex, n - firstIndex, frameIndex, frameCount);
   }
   if (countOnly)
     return T.length + D.length + F.length + E.length;
-  // A long body text that a post carries travels as it stands after the JSON text and a NUL,
-  // its place in the table holding its length: escaping it for JSON would cost a pass and a
-  // copy of the longest value of the answer. Only a well-formed text does: the post would
-  // turn a lone surrogate into U+FFFD, where the answer says "?".
-  const raw = [];
-  if (answerUrl && typeof ''.isWellFormed === 'function') {
-    for (let i = bodyTextAt; i < D.length; i += documentSpan) {
-      if (typeof D[i] === 'string' && D[i].length >= postFrom && D[i].isWellFormed()) {
-        raw.push(D[i]);
-        D[i] = D[i].length;
-      }
-    }
-  }
   const stringify = () => {
     const json = JSON.stringify({t: T, d: D, f: F, e: E});
     if (json.indexOf('\\ud') < 0 && json.indexOf('\\uD') < 0)
@@ -185,17 +188,19 @@
   };
   // A small answer costs less as the script's result than as a request.
   const json = stringify();
-  if (!answerUrl || (raw.length === 0 && json.length < postFrom))
+  if (!answerUrl || (longTexts.length === 0 && json.length < postFrom))
     return json;
-  // A posted answer leaves an empty text as the script's; where the post fails, the script's
-  // answer is the text, with every body text in it.
+  // A posted answer, which comes after its long texts, leaves an empty text as the script's;
+  // where a post fails, the script's answer is the text, with every body text in it.
   const inBand = () => {
     for (let i = bodyTextAt, k = 0; i < D.length; i += documentSpan) {
       if (typeof D[i] === 'number')
-        D[i] = raw[k++];
+        D[i] = longTexts[k++];
     }
     return stringify();
   };
-  const body = raw.length > 0 ? json + '\0' + raw.join('') : json;
-  return fetch(answerUrl, {method: 'POST', body}).then(r => r.ok ? '' : inBand(), inBand);
+  const post = () => fetch(answerUrl, {method: 'POST', body: json})
+      .then(r => r.ok ? '' : inBand(), inBand);
+  return Promise.all(longPosts)
+      .then(answers => answers.every(r => r.ok) ? post() : inBand(), inBand);
 })

@@ -128,7 +128,7 @@ std::string TScriptAnswer::TakeResult(WebKitWebView* View, GAsyncResult* Result,
   std::string ErrorText;
   // A page that went on after the post may end the call with an error: the answer came.
   if (Post != nullptr && Post->Arrived()) {
-    Buffer.reset(Post->Take(Length));
+    TakePosted(*Post);
     g_clear_error(&Error);
   } else if (Value != nullptr) {
     Buffer.reset(jsc_value_to_string(Value));
@@ -141,6 +141,11 @@ std::string TScriptAnswer::TakeResult(WebKitWebView* View, GAsyncResult* Result,
   if (Value != nullptr)
     g_object_unref(Value);
   return ErrorText;
+}
+
+void TScriptAnswer::TakePosted(TAnswerPost& Post) {
+  Buffer.reset(Post.Take(Length));
+  LongTexts = Post.TakeLongTexts();
 }
 
 TScriptAnswer RunSnapshotScript(WebKitWebView* View, const std::string& Body,
@@ -169,7 +174,7 @@ TScriptAnswer RunSnapshotScript(WebKitWebView* View, const std::string& Body,
              Timeout);
   State->Ended = true;
   if (!State->ScriptDone && Post != nullptr && Post->Arrived()) {
-    State->Answer.Buffer.reset(Post->Take(State->Answer.Length));
+    State->Answer.TakePosted(*Post);
     State->ScriptDone = true;
   }
   if (State->Gone)

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 typedef struct _WebKitWebView WebKitWebView;
 
@@ -29,10 +30,13 @@ struct TScriptAnswer {
   std::unique_ptr<char, TFree> Buffer;
   std::size_t Length = 0;
   std::string_view Text() const { return {Buffer.get(), Length}; }
+  // The long texts posted before a posted answer, in their order.
+  std::vector<std::u16string> LongTexts;
   // Takes the result of a call of the snapshot script (webkit_web_view_call_async_javascript_
   // function) as the answer, or the answer Post received when it came. Answers the engine's
   // error text when there is neither, else an empty text.
   std::string TakeResult(WebKitWebView* View, GAsyncResult* Result, TAnswerPost* Post);
+  void TakePosted(TAnswerPost& Post);
   // The byte length of the view's main resource, when asked for and available.
   std::optional<std::uint64_t> FileSize;
   std::string FileSizeError;

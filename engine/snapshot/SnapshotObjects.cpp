@@ -156,7 +156,7 @@ Variant TElementObject::GetProperty(std::u16string_view Name) {
       if (E.Kind == KindText || E.Kind == KindLink)
         return Extra(E.Kind == KindLink ? 1 : 0);
       if (E.BodyOf >= 0)
-        return FSnapshot->Value(FSnapshot->Documents[static_cast<std::size_t>(E.BodyOf)].BodyText);
+        return FSnapshot->BodyText(FSnapshot->Documents[static_cast<std::size_t>(E.BodyOf)]);
     }
     if (E.Kind == KindMeta && SameName(Name, u"httpequiv"))
       return Extra(0);

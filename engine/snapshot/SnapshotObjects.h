@@ -44,6 +44,8 @@ struct TDocument {
   std::int64_t Body = -1;
   TText BodyError;
   TText BodyText;
+  // A long body text that came apart from the answer; BodyText is empty then.
+  std::u16string LongBodyText;
   std::uint32_t First = 0, Count = 0, FrameFirst = 0, FrameCount = 0;
 };
 
@@ -153,6 +155,9 @@ struct TSnapshot : std::enable_shared_from_this<TSnapshot> {
     if (T.Failed)
       throw EOleError(DISP_E_EXCEPTION, Utf16ToUtf8(View(T)));
     return std::u16string(View(T));
+  }
+  Variant BodyText(const TDocument& D) const {
+    return D.LongBodyText.empty() ? Value(D.BodyText) : Variant(D.LongBodyText);
   }
   // A share of the snapshot counted apart for each thread that reads it: threads reading one
   // snapshot at once would otherwise count every object they pass on one shared counter and

@@ -3,7 +3,7 @@
 #include "engine/snapshot/AnswerReader.h"
 #include "engine/snapshot/SnapshotObjects.h"
 
-#include <future>
+#include <utility>
 
 namespace Quorvel {
 
@@ -12,33 +12,16 @@ namespace {
 using namespace AnswerFormat;
 using namespace SnapshotData;
 
-// The JSON text of an answer, and the raw texts after it.
-struct TAnswerParts {
-  std::string_view Json;
-  std::string_view Raw;
-};
-
-TAnswerParts SplitAnswer(std::string_view Answer) {
-  const std::size_t Nul = Answer.find('\0');
-  if (Nul == std::string_view::npos)
-    return {Answer, {}};
-  return {Answer.substr(0, Nul), Answer.substr(Nul + 1)};
-}
-
 // Reads the flat tables of the answer into a snapshot. Every string goes into the arena,
-// which has a unit for each byte of the answer: a string never takes more. The strings of the
-// JSON text fill it from the start; the raw texts are decoded meanwhile on a thread of their
-// own, into the part after the JSON text's.
+// which has a unit for each byte of the answer: a string never takes more. The long texts
+// that came apart are the documents' as they stand.
 class TParser {
 public:
-  TParser(TSnapshot& Snapshot, std::string_view Answer)
-      : FSnapshot(Snapshot), FParts(SplitAnswer(Answer)), FReader(FParts.Json) {
+  TParser(TSnapshot& Snapshot, std::string_view Answer, std::vector<std::u16string> LongTexts)
+      : FSnapshot(Snapshot), FReader(Answer), FLongTexts(std::move(LongTexts)) {
     if (Answer.size() > UINT32_MAX)
       RaiseMalformedAnswer("文書が大きすぎます");
     FSnapshot.Arena = std::make_unique_for_overwrite<char16_t[]>(Answer.size());
-    if (!FParts.Raw.empty())
-      FRawDecoded = std::async(std::launch::async, DecodeRawText, FParts.Raw,
-                               FSnapshot.Arena.get() + FParts.Json.size());
   }
 
   void Parse() {
@@ -53,7 +36,8 @@ public:
     ReadElements();
     FReader.EndObject();
     FReader.End();
-    CheckRawTexts();
+    if (FLongUsed != FLongTexts.size())
+      RaiseMalformedAnswer("本文の数が合いません");
     CheckDocuments();
     LinkChildren();
   }
@@ -90,25 +74,18 @@ private:
     return Text();
   }
 
-  // A body text in the JSON text, or the length of the next raw text.
-  TText NextBodyText() {
+  // A body text in the JSON text, or the length of the next long text, which it takes.
+  void ReadBodyText(TDocument& D) {
     FReader.Item();
-    if (!FReader.AtNumber())
-      return Text();
-    const auto Units = static_cast<std::size_t>(Index(0, INT32_MAX));
-    if (Units > FParts.Raw.size() - FRawUnits)
-      RaiseMalformedAnswer("本文が足りません");
-    const TText Raw{static_cast<std::uint32_t>(FParts.Json.size() + FRawUnits),
-                    static_cast<std::uint32_t>(Units), false};
-    FRawUnits += Units;
-    return Raw;
-  }
-
-  // The raw texts are exactly those the documents name.
-  void CheckRawTexts() {
-    const std::size_t Decoded = FRawDecoded.valid() ? FRawDecoded.get() : 0;
-    if (Decoded != FRawUnits)
+    if (!FReader.AtNumber()) {
+      D.BodyText = Text();
+      return;
+    }
+    const std::int64_t Units = FReader.Integer();
+    if (FLongUsed == FLongTexts.size() ||
+        Units != static_cast<std::int64_t>(FLongTexts[FLongUsed].size()))
       RaiseMalformedAnswer("本文の長さが合いません");
+    D.LongBodyText = std::move(FLongTexts[FLongUsed++]);
   }
 
   std::int64_t Index(std::int64_t Low, std::int64_t High) {
@@ -152,12 +129,12 @@ private:
       D.Modified = NextText();
       D.Cookie = NextText();
       D.Body = NextIndexOrError(-1, INT32_MAX, D.BodyError);
-      D.BodyText = NextBodyText();
+      ReadBodyText(D);
       D.First = static_cast<std::uint32_t>(NextIndex(0, INT32_MAX));
       D.Count = static_cast<std::uint32_t>(NextIndex(0, INT32_MAX));
       D.FrameFirst = static_cast<std::uint32_t>(NextIndex(0, INT32_MAX));
       D.FrameCount = static_cast<std::uint32_t>(NextIndex(0, INT32_MAX));
-      FSnapshot.Documents.push_back(D);
+      FSnapshot.Documents.push_back(std::move(D));
     }
     if (FSnapshot.Documents.empty())
       RaiseMalformedAnswer("文書がありません");
@@ -295,19 +272,18 @@ private:
   }
 
   TSnapshot& FSnapshot;
-  TAnswerParts FParts;
   TAnswerReader FReader;
-  std::size_t FRawUnits = 0;
-  // Last, so that a parse that fails waits for the decoding before the arena can go.
-  std::future<std::size_t> FRawDecoded;
+  std::vector<std::u16string> FLongTexts;
+  std::size_t FLongUsed = 0;
 };
 
 } // namespace
 
 DispatchPtr BuildDocumentSnapshot(std::string_view Answer, std::optional<std::uint64_t> FileSize,
-                                  const std::string& FileSizeError, std::uint64_t Mark) {
+                                  const std::string& FileSizeError, std::uint64_t Mark,
+                                  std::vector<std::u16string> LongTexts) {
   auto Snapshot = std::make_shared<TSnapshot>();
-  TParser(*Snapshot, Answer).Parse();
+  TParser(*Snapshot, Answer, std::move(LongTexts)).Parse();
   Snapshot->BuildObjects();
   Snapshot->BuildPlaces(Mark);
   Snapshot->FileSize = FileSize;

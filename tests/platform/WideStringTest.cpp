@@ -20,6 +20,15 @@ TEST_P(Utf16ToUtf8Test, Converts) {
   EXPECT_EQ(Utf16ToUtf8(GetParam().Utf16), GetParam().Utf8);
 }
 
+// A text made well-formed in place says what its conversion says, unit for unit.
+TEST_P(Utf16ToUtf8Test, MadeWellFormedAsConverted) {
+  std::u16string Text = GetParam().Utf16;
+  MakeWellFormed(Text);
+  EXPECT_EQ(Text.size(), GetParam().Utf16.size());
+  EXPECT_EQ(Utf16ToUtf8(Text), GetParam().Utf8);
+  EXPECT_EQ(Utf8ToUtf16(GetParam().Utf8), Text);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, Utf16ToUtf8Test,
     testing::Values(TConversionCase{"Empty", u"", ""}, TConversionCase{"Ascii", u"a b", "a b"},

@@ -19,11 +19,12 @@ using namespace QuorvelTest;
 
 constexpr std::chrono::seconds Bound(20);
 
-// What a fetch from the page (or from World) to Url with Method answers: "ok" or "refused".
+// What a fetch of Body from the page (or from World) to Url with Method answers: "ok" or
+// "refused".
 std::string Fetch(WebKitWebView* View, const std::string& Url, const char* Method,
-                  const char* World = nullptr) {
-  const std::string Body = "return fetch('" + Url + "', {method: '" + Method +
-                           "', body: 'fake'}).then(r => r.ok ? 'ok' : 'refused', () => 'refused');";
+                  const char* World = nullptr, const char* Body = "fake") {
+  const std::string Script = "return fetch('" + Url + "', {method: '" + Method + "', body: '" +
+                             Body + "'}).then(r => r.ok ? 'ok' : 'refused', () => 'refused');";
   std::string Answer;
   bool Done = false;
   struct TWait {
@@ -31,7 +32,7 @@ std::string Fetch(WebKitWebView* View, const std::string& Url, const char* Metho
     bool* Done;
   } Wait{&Answer, &Done};
   webkit_web_view_call_async_javascript_function(
-      View, Body.c_str(), -1, nullptr, World, nullptr, nullptr,
+      View, Script.c_str(), -1, nullptr, World, nullptr, nullptr,
       [](GObject* Source, GAsyncResult* Result, gpointer Data) {
         auto* W = static_cast<TWait*>(Data);
         GError* Error = nullptr;
@@ -73,7 +74,7 @@ std::string LongBody(const std::string& Title) {
 
 // Each document's title and body text, the page's first.
 std::u16string Documents(const TScriptAnswer& Answer) {
-  const DispatchPtr Doc = BuildDocumentSnapshot(Answer.Text(), 0, {});
+  const DispatchPtr Doc = BuildDocumentSnapshot(Answer.Text(), 0, {}, 0, Answer.LongTexts);
   const auto Said = [](const DispatchPtr& D) {
     return ReadText(D, u"title") + u"|" + ReadText(ReadObject(D, u"body"), u"innerText") + u"|";
   };
@@ -99,10 +100,14 @@ protected:
 };
 
 // The posted answer says what the script would have given as its value: byte for byte, but
-// for long well-formed body texts, which come after it as they stand. A small answer comes as
-// the value.
+// for long body texts, which come apart before it, their unpaired surrogates made "?" as in
+// the value. A small answer comes as the value.
 TEST_F(AnswerPostTest, APostedAnswerIsTheScriptsOwnAnswer) {
-  for (const char* Path : {"/large.html", "/long.html", "/small.html"}) {
+  const struct {
+    const char* Path;
+    std::size_t LongTexts;
+  } Pages[] = {{"/large.html", 1}, {"/long.html", 2}, {"/small.html", 0}};
+  for (const auto& [Path, LongTexts] : Pages) {
     TTestView View;
     ASSERT_TRUE(View.Load(Site.Url(Path)));
     const TScriptAnswer Direct =
@@ -112,20 +117,19 @@ TEST_F(AnswerPostTest, APostedAnswerIsTheScriptsOwnAnswer) {
         RunSnapshotScript(View.View(), SnapshotScript(TSnapshotMode::Json), Bound, false, &Post,
                           SnapshotArguments(Post.Url()));
     const bool Small = std::string_view(Path) == "/small.html";
-    const bool Raw = std::string_view(Path) == "/long.html";
     EXPECT_EQ(Post.Arrived(), !Small) << Path;
     EXPECT_GT(Direct.Text().size(), Small ? 0u : 65536u) << Path;
-    EXPECT_EQ(Posted.Text().find('\0') != std::string_view::npos, Raw) << Path;
-    if (!Raw) {
+    EXPECT_EQ(Posted.LongTexts.size(), LongTexts) << Path;
+    if (LongTexts == 0) {
       EXPECT_TRUE(Posted.Text() == Direct.Text()) << Path;
     }
     EXPECT_TRUE(Documents(Posted) == Documents(Direct)) << Path;
   }
 }
 
-// Nobody but the reading posts its answer: not a page that guesses an address, not a second
-// post to the address once the answer came (a page may learn it then), not another view, and
-// not a request other than a POST.
+// Nobody but the reading posts its answer or its long texts: not a page that guesses an
+// address, not a second post to an address (a page may learn it once the answer came), not
+// another view, and not a request other than a POST. A long text is whole units.
 TEST_F(AnswerPostTest, OnlyTheReadingItselfCanPost) {
   TTestView View, Other;
   ASSERT_TRUE(View.Load(Site.Url("/small.html")));
@@ -135,6 +139,11 @@ TEST_F(AnswerPostTest, OnlyTheReadingItselfCanPost) {
             "refused");
   EXPECT_EQ(Fetch(Other.View(), Post.Url(), "POST", SnapshotWorld), "refused");
   EXPECT_EQ(Fetch(View.View(), Post.Url(), "PUT", SnapshotWorld), "refused");
+  EXPECT_EQ(Fetch(View.View(), Post.Url() + "0", "POST", SnapshotWorld), "ok");
+  for (const char* Part : {"0", "00", "01", "x", "1/"})
+    EXPECT_EQ(Fetch(View.View(), Post.Url() + Part, "POST", SnapshotWorld), "refused") << Part;
+  EXPECT_EQ(Fetch(Other.View(), Post.Url() + "1", "POST", SnapshotWorld), "refused");
+  EXPECT_EQ(Fetch(View.View(), Post.Url() + "2", "POST", SnapshotWorld, "odd"), "refused");
   EXPECT_FALSE(Post.Arrived());
   EXPECT_EQ(Fetch(View.View(), Post.Url(), "POST", SnapshotWorld), "ok");
   EXPECT_TRUE(Post.Arrived());
@@ -143,6 +152,8 @@ TEST_F(AnswerPostTest, OnlyTheReadingItselfCanPost) {
   char* Text = Post.Take(Length);
   EXPECT_EQ(std::string(Text, Length), "fake");
   g_free(Text);
+  // A long text's bytes are its units: "fa" and "ke".
+  EXPECT_EQ(Post.TakeLongTexts(), std::vector<std::u16string>{u"\u6166\u656b"});
 }
 
 } // namespace

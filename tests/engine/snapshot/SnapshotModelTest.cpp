@@ -101,41 +101,46 @@ TEST(SnapshotModelTest, StringsAreDecodedToUtf16) {
             u"\"\\/\b\f\n\r\t\u00e9\U0001F600 \u00e9\U0001F600\u898b ?? ??? ??? ??");
 }
 
-// A page and its frame's document, each with a body whose text is the raw text of Units.
-std::string RawAnswer(const std::string& PageUnits, const std::string& FrameUnits,
-                      const std::string& Raw) {
+// A page and its frame's document, each with a body whose text is the long text of Units.
+std::string LongTextAnswer(const std::string& PageUnits, const std::string& FrameUnits) {
   return R"({"t":["BODY",0],"d":["u","","t","m","c",0,)" + PageUnits +
-         R"(,0,1,0,1,"v","","题","m","c",1,)" + FrameUnits + R"(,1,1,0,0],"f":["f",1],"e":[0,0]})" +
-         std::string(1, '\0') + Raw;
+         R"(,0,1,0,1,"v","","题","m","c",1,)" + FrameUnits + R"(,1,1,0,0],"f":["f",1],"e":[0,0]})";
 }
 
 std::u16string BodyText(const DispatchPtr& Document) {
   return ReadText(ReadObject(Document, u"body"), u"innerText");
 }
 
-// The raw texts are UTF-8 as they stand, control characters too; their lengths count UTF-16
-// units, two for a character beyond the basic plane.
-TEST(SnapshotModelTest, LongBodyTextsComeRawAfterTheJson) {
+// The long texts are the body texts as they stand, control characters too, each where its
+// document names its length.
+TEST(SnapshotModelTest, LongBodyTextsComeApart) {
   const DispatchPtr Doc =
-      BuildDocumentSnapshot(RawAnswer("6", "4", "a\tb\n\xe8\xa6\x8b\xff\xf0\x9f\x98\x80xy"), 1, {});
-  EXPECT_EQ(BodyText(Doc), u"a\tb\n\u898b?");
+      BuildDocumentSnapshot(LongTextAnswer("4", "3"), 1, {}, 0, {u"a\tb\n", u"\U0001F600x"});
+  EXPECT_EQ(BodyText(Doc), u"a\tb\n");
   const DispatchPtr Frame = ReadObject(Item(ReadObject(Doc, u"frames"), 0), u"document");
-  EXPECT_EQ(BodyText(Frame), u"\U0001F600xy");
+  EXPECT_EQ(BodyText(Frame), u"\U0001F600x");
   EXPECT_EQ(ReadText(Frame, u"title"), u"题");
   EXPECT_EQ(ReadText(Doc, u"URL"), u"u");
 }
 
-TEST(SnapshotModelTest, RawTextsOfTheWrongLengthRaise) {
-  const std::string Cases[] = {
-      RawAnswer("3", "4", "abc"),
-      RawAnswer("1", "1", "abc"),
-      RawAnswer("1", "2", "\xf0\x9f\x98\x80"),
-      RawAnswer("-1", "2", "abc"),
-      RawAnswer("\"\"", "\"\"", "abc"),
-      RawAnswer("1", "1", "").substr(0, RawAnswer("1", "1", "").size() - 1),
+TEST(SnapshotModelTest, LongTextsThatDoNotMatchRaise) {
+  const struct {
+    const char* PageUnits;
+    const char* FrameUnits;
+    std::vector<std::u16string> Texts;
+  } Cases[] = {
+      {"3", "3", {u"abc", u"ab"}},    // a length that is not its text's
+      {"2", "3", {u"abc", u"ab"}},    // the texts in another order
+      {"3", "\"\"", {u"abc", u"ab"}}, // a text nobody names
+      {"3", "2", {u"abc"}},           // a length with no text
+      {"-1", "2", {u"", u"ab"}},      // a negative length
+      {"\"\"", "\"\"", {u"abc"}},
   };
-  for (const std::string& Answer : Cases)
-    EXPECT_THROW(BuildDocumentSnapshot(Answer, 0, {}), EOleError) << Answer;
+  for (const auto& Case : Cases)
+    EXPECT_THROW(BuildDocumentSnapshot(LongTextAnswer(Case.PageUnits, Case.FrameUnits), 0, {}, 0,
+                                       Case.Texts),
+                 EOleError)
+        << Case.PageUnits << " " << Case.FrameUnits;
 }
 
 // Each thread that reads a snapshot counts its shares apart; whatever one thread holds keeps
