@@ -1,11 +1,16 @@
 #include "analysis/PageReport.h"
 
+#include "analysis/FixedDocument.h"
+
 #include "browser/DocumentModel.h"
 #include "platform/OleError.h"
 #include "platform/WideString.h"
 
 #include <cstddef>
+#include <functional>
+#include <future>
 #include <utility>
+#include <vector>
 
 namespace Quorvel {
 
@@ -93,6 +98,38 @@ void WriteTagSection(const DispatchPtr& Document, const TTagSection& Section, TS
   Lines.Add("");
 }
 
+// The sections after the body texts, each guarded, in the report's order.
+std::vector<std::function<void(TStrings&)>> GuardedSections(const DispatchPtr& Document) {
+  std::vector<std::function<void(TStrings&)>> Sections;
+  Sections.emplace_back([&Document](TStrings& Lines) {
+    Lines.Add("［Aタグ］");
+    Guarded([&] { WriteLinkSection(Document, Lines); });
+    Lines.Add("");
+  });
+  for (const TTagSection& Section : TagSections)
+    Sections.emplace_back([&Document, &Section](TStrings& Lines) {
+      Guarded([&] { WriteTagSection(Document, Section, Lines); });
+    });
+  return Sections;
+}
+
+// Of a large document that may be read from several threads, the sections are read at once,
+// each into lines of its own, while the report's beginning is written.
+std::vector<std::future<TStringList>>
+ReadSectionsAside(const DispatchPtr& Document,
+                  const std::vector<std::function<void(TStrings&)>>& Sections) {
+  std::vector<std::future<TStringList>> Read;
+  if (FixedElementCount(Document) < ThreadsFrom)
+    return Read;
+  for (const auto& Section : Sections)
+    Read.push_back(std::async(std::launch::async, [&Section] {
+      TStringList Lines;
+      Section(Lines);
+      return Lines;
+    }));
+  return Read;
+}
+
 } // namespace
 
 // Works on the UTF-16 text as it stands, with the outcome of a round trip through UTF-8: an
@@ -124,6 +161,8 @@ std::u16string GetCleanBodyText(const DispatchPtr& Document) {
 
 void WritePageReport(const DispatchPtr& Document, const std::u16string& CleanBodyText,
                      TStrings& Lines) {
+  const auto Sections = GuardedSections(Document);
+  auto Aside = ReadSectionsAside(Document, Sections);
   Lines.Clear();
   WriteHeader(Document, Lines);
   Lines.Add("［メタタグ］");
@@ -135,11 +174,15 @@ void WritePageReport(const DispatchPtr& Document, const std::u16string& CleanBod
   Lines.Add("［InnerTextの全文字］");
   Lines.Add(Utf16ToUtf8(CleanBodyText));
   Lines.Add(" ");
-  Lines.Add("［Aタグ］");
-  Guarded([&] { WriteLinkSection(Document, Lines); });
-  Lines.Add("");
-  for (const TTagSection& Section : TagSections)
-    Guarded([&] { WriteTagSection(Document, Section, Lines); });
+  if (Aside.empty()) {
+    for (const auto& Section : Sections)
+      Section(Lines);
+  }
+  for (auto& Read : Aside) {
+    TStringList Section = Read.get();
+    for (std::string& Line : Section.Lines)
+      Lines.Add(std::move(Line));
+  }
 }
 
 } // namespace Quorvel

@@ -1,5 +1,7 @@
 #include "analysis/TagTree.h"
 
+#include "analysis/FixedDocument.h"
+
 #include "browser/DocumentModel.h"
 #include "platform/OleError.h"
 #include "platform/StrUtils.h"
@@ -9,6 +11,7 @@
 #include <future>
 #include <iterator>
 #include <string>
+#include <thread>
 
 namespace Quorvel {
 
@@ -134,14 +137,16 @@ void AddElementRange(int Depth, TTagOutline& Outline, const DispatchPtr& Collect
   }
 }
 
-// Below this many elements a second thread costs more than it saves.
-constexpr std::int32_t HalvesFrom = 4096;
+// A large tree is built in this many parts at once, as far as the machine has threads for.
+std::size_t PartCount() {
+  return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 2, 4);
+}
 
-// The same nodes as one walk gives, the first half of the elements and the second built at
-// once. Lone elements (a page's wrapper) are passed first, down to elements that have
-// siblings. Where both halves fail, the first one's failure is the one a single walk meets.
-void AddElementHalves(int Depth, TTagOutline& Outline, DispatchPtr Collection,
-                      std::vector<std::uint32_t>* Entries, std::int32_t Elements) {
+// The same nodes as one walk gives, the elements in parts that are built at once. Lone
+// elements (a page's wrapper) are passed first, down to elements that have siblings. Where
+// parts fail, the first one's failure is the one a single walk meets.
+void AddElementParts(int Depth, TTagOutline& Outline, DispatchPtr Collection,
+                     std::vector<std::uint32_t>* Entries, std::int32_t Elements) {
   Outline.reserve(static_cast<std::size_t>(Elements));
   std::int32_t Count = ReadLength(Collection);
   while (Count == 1) {
@@ -150,32 +155,30 @@ void AddElementHalves(int Depth, TTagOutline& Outline, DispatchPtr Collection,
       return;
     Count = ReadLength(Collection);
   }
-  const std::int32_t Half = Count / 2;
-  TTagOutline Second;
-  Second.reserve(static_cast<std::size_t>(Elements) / 2);
-  std::vector<std::uint32_t> SecondEntries;
-  auto Later = std::async(std::launch::async, [&] {
-    AddElementRange(Depth, Second, Collection, Half, Count, Entries ? &SecondEntries : nullptr);
-  });
-  try {
-    AddElementRange(Depth, Outline, Collection, 0, Half, Entries);
-  } catch (...) {
-    Later.wait();
-    throw;
-  }
-  Later.get();
-  Outline.insert(Outline.end(), std::make_move_iterator(Second.begin()),
-                 std::make_move_iterator(Second.end()));
-  if (Entries != nullptr)
-    Entries->insert(Entries->end(), SecondEntries.begin(), SecondEntries.end());
-}
-
-// Asked only to choose the way of the walk: a failure here is the walk's to meet, or not.
-std::int32_t ElementCount(const DispatchPtr& Document) {
-  try {
-    return ReadLength(ReadObject(Document, u"all"));
-  } catch (const EOleError&) {
-    return 0;
+  const auto Parts = static_cast<std::int32_t>(PartCount());
+  const auto Begin = [&](std::int32_t Part) {
+    return static_cast<std::int32_t>(std::int64_t{Count} * Part / Parts);
+  };
+  struct TPart {
+    TTagOutline Outline;
+    std::vector<std::uint32_t> Entries;
+  };
+  std::vector<TPart> Later(static_cast<std::size_t>(Parts - 1));
+  std::vector<std::future<void>> Built;
+  for (std::int32_t Part = 1; Part < Parts; ++Part)
+    Built.push_back(std::async(std::launch::async, [&, Part] {
+      TPart& Own = Later[static_cast<std::size_t>(Part - 1)];
+      Own.Outline.reserve(static_cast<std::size_t>(Elements / Parts));
+      AddElementRange(Depth, Own.Outline, Collection, Begin(Part), Begin(Part + 1),
+                      Entries ? &Own.Entries : nullptr);
+    }));
+  AddElementRange(Depth, Outline, Collection, 0, Begin(1), Entries);
+  for (std::size_t Part = 0; Part < Later.size(); ++Part) {
+    Built[Part].get();
+    Outline.insert(Outline.end(), std::make_move_iterator(Later[Part].Outline.begin()),
+                   std::make_move_iterator(Later[Part].Outline.end()));
+    if (Entries != nullptr)
+      Entries->insert(Entries->end(), Later[Part].Entries.begin(), Later[Part].Entries.end());
   }
 }
 
@@ -214,9 +217,8 @@ void BuildTagTree(const DispatchPtr& Document, TCustomTreeView& TreeView1, TTagP
   std::vector<std::uint32_t>* Collect = Places != nullptr ? &Entries : nullptr;
   if (HasFrames(Document))
     AddFrameNodes(0, Outline, Document, Collect);
-  else if (const std::int32_t Elements = IsFixedModel(Document.get()) ? ElementCount(Document) : 0;
-           Elements >= HalvesFrom)
-    AddElementHalves(0, Outline, BodyChildren(Document), Collect, Elements);
+  else if (const std::int32_t Elements = FixedElementCount(Document); Elements >= ThreadsFrom)
+    AddElementParts(0, Outline, BodyChildren(Document), Collect, Elements);
   else
     AddElementNodes(0, Outline, BodyChildren(Document), Collect);
   TreeView1.LoadFromOutline(std::move(Outline));

@@ -1,4 +1,5 @@
 #include "analysis/AnalyzeCommand.h"
+#include "analysis/PageReport.h"
 #include "analysis/TagTree.h"
 #include "browser/DocumentModel.h"
 #include "engine/snapshot/PageScript.h"
@@ -216,9 +217,9 @@ TEST(SnapshotModelTest, ElementsFindTheirParentsFromTheirPlaces) {
             (std::vector<std::string>{"<DIV>", "\t<P>", "\t\t<B>", "\t\t\t<I>", "<SPAN>"}));
 }
 
-// A large snapshot's tree is built in two halves at once, below the lone elements that wrap
-// the rest; it has the nodes and places of one walk, FRAME elements left out with all below.
-TEST(SnapshotModelTest, ALargeTreeBuiltInHalvesIsTheTreeOfOneWalk) {
+// A large snapshot's tree is built in parts at once, below the lone elements that wrap the
+// rest; it has the nodes and places of one walk, FRAME elements left out with all below.
+TEST(SnapshotModelTest, ALargeTreeBuiltInPartsIsTheTreeOfOneWalk) {
   // body > div > div > 4,999 sections: an h1 holding a p, every 7th a FRAME holding a p. After
   // the first, a section closes the two elements of the one before.
   std::string Elements = "0,32,32";
@@ -246,6 +247,45 @@ TEST(SnapshotModelTest, ALargeTreeBuiltInHalvesIsTheTreeOfOneWalk) {
   EXPECT_EQ(WalkLines.size(), 2 + 2 * (4999 - 714) + 0u);
   EXPECT_EQ(WalkLines[2], "\t\t<H1>");
   EXPECT_EQ(WalkLines[3], "\t\t\t<P>class=c");
+}
+
+// The same document, read as one that may not be read from several threads.
+class TNotFixed : public IDispatch {
+public:
+  explicit TNotFixed(DispatchPtr Document) : FDocument(std::move(Document)) {}
+  Variant GetProperty(std::u16string_view Name) override { return FDocument->GetProperty(Name); }
+  Variant CallMethod(std::u16string_view Name, std::span<const Variant> Args) override {
+    return FDocument->CallMethod(Name, Args);
+  }
+
+private:
+  DispatchPtr FDocument;
+};
+
+// A large snapshot's report reads its sections at once; it has the lines of one walk, a
+// section that ends at a failing read included.
+TEST(SnapshotModelTest, ALargeReportReadInSectionsIsTheReportOfOneWalk) {
+  // body > 1,500 times a link, a b, an h2 and an img; the 700th link's text fails.
+  std::string Elements = "0";
+  for (int I = 0; I < 1500; ++I) {
+    const std::string N = std::to_string(I);
+    const std::string Text = I == 699 ? R"({"x":"Error: boom"})" : "\"リンク" + N + "\"";
+    Elements += "," + std::to_string(I == 0 ? 32 : 33) + ",\"=http://x/" + N + "\"," + Text +
+                ",65,\"太字" + N + "\",97,\" 見出し" + N + " \",129,\"画像" + N + "\"";
+  }
+  const DispatchPtr Doc = BuildDocumentSnapshot(
+      R"({"t":["BODY",0,"A",2,"B",1,"H2",1,"IMG",3],"d":["u","","t","m","c",0,"本文",0,)" +
+          std::to_string(1 + 4 * 1500) + R"(,0,0],"f":[],"e":[)" + Elements + "]}",
+      1, {});
+  const std::u16string Clean = GetCleanBodyText(Doc);
+  TStringList Aside, OneWalk;
+  WritePageReport(Doc, Clean, Aside);
+  WritePageReport(std::make_shared<TNotFixed>(Doc), Clean, OneWalk);
+  EXPECT_EQ(Aside.Lines, OneWalk.Lines);
+  // The header's 13 lines; the links' header, 699 links, the 700th's address and the end;
+  // img, b and h2 with their elements, and six empty tag sections.
+  EXPECT_EQ(Aside.Lines.size(), 13 + 1 + 2 * 699 + 1 + 1 + (2 + 1500) * 3 + 2 * 6 + 0u);
+  EXPECT_THAT(Aside.Lines, testing::Contains("見出し1499"));
 }
 
 // A snapshot's tree and report are built at once; the widgets still take them in the order

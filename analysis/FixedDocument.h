@@ -1,0 +1,18 @@
+#pragma once
+
+#include "platform/Dispatch.h"
+
+#include <cstdint>
+
+namespace Quorvel {
+
+// Below this many elements, a thread of its own costs a walk of a document more than it
+// saves.
+inline constexpr std::int32_t ThreadsFrom = 4096;
+
+// The number of elements of a document whose objects may be read from several threads at
+// once (IsFixedModel); 0 for any other document, or when the count cannot be read. It is
+// asked only to choose the way of a walk: a failure here is the walk's to meet, or not.
+std::int32_t FixedElementCount(const DispatchPtr& Document);
+
+} // namespace Quorvel
