@@ -1,6 +1,7 @@
 #include "platform/WideString.h"
 
 #include <cstdint>
+#include <future>
 
 namespace Quorvel {
 
@@ -99,12 +100,8 @@ std::size_t Utf8Length(std::u16string_view Text) {
   return Length;
 }
 
-} // namespace
-
-// Measured first and then written, so that the string takes just the room it needs.
-std::string Utf16ToUtf8(std::u16string_view Text) {
-  std::string Out(Utf8Length(Text), '\0');
-  char* P = Out.data();
+// Writes the UTF-8 of Text at P, which has room for Utf8Length(Text) bytes.
+void WriteUtf8(std::u16string_view Text, char* P) {
   const std::size_t Size = Text.size();
   for (std::size_t I = 0; I < Size; ++I) {
     const char16_t C = Text[I];
@@ -124,6 +121,31 @@ std::string Utf16ToUtf8(std::u16string_view Text) {
       *P++ = DefaultChar;
     }
   }
+}
+
+// From this many units, a text is converted in two halves at once.
+constexpr std::size_t HalvesFrom = 1 << 20;
+
+} // namespace
+
+// Measured first and then written, so that the string takes just the room it needs. The
+// halves of a long text are cut between characters, never within a pair.
+std::string Utf16ToUtf8(std::u16string_view Text) {
+  if (Text.size() < HalvesFrom) {
+    std::string Out(Utf8Length(Text), '\0');
+    WriteUtf8(Text, Out.data());
+    return Out;
+  }
+  std::size_t Half = Text.size() / 2;
+  if (IsHigh(Text[Half - 1]) && IsLow(Text[Half]))
+    ++Half;
+  const std::u16string_view First = Text.substr(0, Half), Second = Text.substr(Half);
+  auto SecondLength = std::async(std::launch::async, Utf8Length, Second);
+  const std::size_t FirstLength = Utf8Length(First);
+  std::string Out(FirstLength + SecondLength.get(), '\0');
+  auto SecondWritten = std::async(std::launch::async, WriteUtf8, Second, Out.data() + FirstLength);
+  WriteUtf8(First, Out.data());
+  SecondWritten.get();
   return Out;
 }
 

@@ -44,6 +44,20 @@ INSTANTIATE_TEST_SUITE_P(
                     TConversionCase{"Nul", std::u16string(1, u'\0'), std::string(1, '\0')}),
     CaseName);
 
+// A long text is converted in halves: it says what its parts say, a pair across the middle
+// included.
+TEST(Utf16ToUtf8, ALongTextConvertsAsItsPartsDo) {
+  std::u16string Text;
+  while (Text.size() < (1u << 20))
+    Text += u"a\u00e9\u898b\xd800 ";
+  const std::size_t Half = Text.size() / 2;
+  Text[Half - 1] = 0xd83d;
+  Text[Half] = 0xde00;
+  const std::u16string_view View(Text);
+  EXPECT_EQ(Utf16ToUtf8(Text), Utf16ToUtf8(View.substr(0, Half - 1)) + "\xf0\x9f\x98\x80" +
+                                   Utf16ToUtf8(View.substr(Half + 1)));
+}
+
 TEST(Utf8ToUtf16, RoundTripsValidText) {
   for (const std::u16string& Text :
        {std::u16string(u"［InnerTextの全文字］"), std::u16string(u"\U0010FFFF\u3000\u007f")})
