@@ -6,6 +6,7 @@
 
 #include <array>
 #include <charconv>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <random>
@@ -56,12 +57,23 @@ void Acknowledge(WebKitURISchemeRequest* Request) {
   g_object_unref(Stream);
 }
 
-// The address is quorvel-answer://KEY/, the answer's, or quorvel-answer://KEY/N, that of its
-// long text N, and nothing more.
+// The address is quorvel-answer://KEY/ or quorvel-answer://KEY/?N, the answer's (with N long
+// texts), or quorvel-answer://KEY/N, that of its long text N, and nothing more.
 struct TAddress {
   std::string Key;
   int Part = -1;
+  int LongTexts = 0;
 };
+
+// A number as the page script writes it: decimal digits, no sign, no leading zero.
+std::optional<int> NumberOf(std::string_view Text) {
+  int Number = 0;
+  const auto [End, Error] = std::from_chars(Text.data(), Text.data() + Text.size(), Number);
+  if (Text.empty() || Error != std::errc() || End != Text.data() + Text.size() || Number < 0 ||
+      (Text[0] == '0' && Text.size() > 1))
+    return std::nullopt;
+  return Number;
+}
 
 std::optional<TAddress> AddressOf(WebKitURISchemeRequest* Request) {
   const std::string_view Uri = webkit_uri_scheme_request_get_uri(Request);
@@ -76,11 +88,11 @@ std::optional<TAddress> AddressOf(WebKitURISchemeRequest* Request) {
   const std::string_view Part = Rest.substr(Slash + 1);
   if (Part.empty())
     return Address;
-  Address.Part = 0;
-  const auto [End, Error] = std::from_chars(Part.data(), Part.data() + Part.size(), Address.Part);
-  if (Error != std::errc() || End != Part.data() + Part.size() || Address.Part < 0 ||
-      (Part[0] == '0' && Part.size() > 1))
+  const bool Answer = Part[0] == '?';
+  const std::optional<int> Number = NumberOf(Answer ? Part.substr(1) : Part);
+  if (!Number)
     return std::nullopt;
+  (Answer ? Address.LongTexts : Address.Part) = *Number;
   return Address;
 }
 
@@ -149,12 +161,10 @@ void BodyRead(GObject*, GAsyncResult* Result, gpointer) {
   if (!Read->Complete || Found == Waiting().end())
     return Refuse(Read->Request);
   TAnswerPost* Post = Found->second;
-  if (Read->Address.Part >= 0) {
+  if (Read->Address.Part >= 0)
     Post->ArriveLongText(Read->Address.Part, std::move(Read->Units));
-  } else {
-    Waiting().erase(Found);
-    Post->Arrive(std::exchange(Read->Bytes, g_byte_array_new()));
-  }
+  else
+    Post->Arrive(std::exchange(Read->Bytes, g_byte_array_new()), Read->Address.LongTexts);
   Acknowledge(Read->Request);
 }
 
@@ -196,17 +206,28 @@ char* TAnswerPost::Take(std::size_t& Length) {
   return reinterpret_cast<char*>(g_byte_array_free(std::exchange(FBytes, nullptr), FALSE));
 }
 
+// The long texts the answer comes with are those numbered 0 to N - 1: each number is taken
+// once, so that they are all there when N - 1 is the N-th.
+void TAnswerPost::CheckArrived() {
+  const auto Last = FLongTexts.find(FLongTextCount - 1);
+  FArrived =
+      FAnswerArrived &&
+      (FLongTextCount == 0 ||
+       (Last != FLongTexts.end() && std::distance(FLongTexts.begin(), Last) == FLongTextCount - 1));
+}
+
 std::vector<std::u16string> TAnswerPost::TakeLongTexts() {
   std::vector<std::u16string> Texts;
   for (auto& [Part, Text] : FLongTexts)
-    Texts.push_back(std::move(Text));
+    if (Part < FLongTextCount)
+      Texts.push_back(std::move(Text));
   FLongTexts.clear();
   return Texts;
 }
 
 GInputStream* TAnswerPost::Accept(WebKitURISchemeRequest* Request, int Part) {
   const gchar* Method = webkit_uri_scheme_request_get_http_method(Request);
-  if ((Part < 0 ? FAccepted : FLongAccepted.contains(Part)) || Method == nullptr ||
+  if (Arrived() || (Part < 0 ? FAccepted : FLongAccepted.contains(Part)) || Method == nullptr ||
       std::string_view(Method) != "POST" ||
       webkit_uri_scheme_request_get_web_view(Request) != FView)
     return nullptr;
@@ -218,13 +239,16 @@ GInputStream* TAnswerPost::Accept(WebKitURISchemeRequest* Request, int Part) {
   return Stream;
 }
 
-void TAnswerPost::Arrive(GByteArray* Bytes) {
+void TAnswerPost::Arrive(GByteArray* Bytes, int LongTexts) {
   FBytes = Bytes;
-  FArrived = true;
+  FAnswerArrived = true;
+  FLongTextCount = LongTexts;
+  CheckArrived();
 }
 
 void TAnswerPost::ArriveLongText(int Part, std::u16string Text) {
   FLongTexts[Part] = std::move(Text);
+  CheckArrived();
 }
 
 void TAnswerPost::Serve(WebKitWebContext* Context) {

@@ -19,8 +19,9 @@ namespace Quorvel {
 // does and leaves no conversion on the main thread. Each reading posts to an address of its
 // own, with a key no page can guess, which takes one answer only and only from its view.
 // A page that cannot post answers with the script's value, as before. Long texts of the
-// answer go first, each to the answer's address and its number, as the UTF-16 units they are
-// made of, while the script reads on.
+// answer go apart, each to the answer's address and its number, as the UTF-16 units they are
+// made of, while the script reads on; the answer's own post says how many it comes with
+// (the address and ?N), and it has arrived once they all have.
 class TAnswerPost {
 public:
   explicit TAnswerPost(WebKitWebView* View);
@@ -39,17 +40,20 @@ public:
   // Sets up the scheme in Context: each request finds its reading by the key in its address.
   static void Serve(WebKitWebContext* Context);
   // The body of Request, to be read as the answer (Part -1) or its long text Part, when it is
-  // one this reading waits for: a POST from its view, the first to that address; null,
-  // leaving the request to be refused, otherwise.
+  // one this reading waits for: a POST from its view, the first to that address, before the
+  // answer has arrived; null, leaving the request to be refused, otherwise.
   GInputStream* Accept(WebKitURISchemeRequest* Request, int Part);
-  // The answer's bytes, read.
-  void Arrive(GByteArray* Bytes);
+  // The answer's bytes, read, and how many long texts it comes with.
+  void Arrive(GByteArray* Bytes, int LongTexts);
   void ArriveLongText(int Part, std::u16string Text);
 
 private:
+  void CheckArrived();
   WebKitWebView* FView;
   std::string FKey, FUrl;
   bool FAccepted = false;
+  bool FAnswerArrived = false;
+  int FLongTextCount = 0;
   bool FArrived = false;
   GByteArray* FBytes = nullptr;
   std::set<int> FLongAccepted;

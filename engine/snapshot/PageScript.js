@@ -190,8 +190,9 @@
   const json = stringify();
   if (!answerUrl || (longTexts.length === 0 && json.length < postFrom))
     return json;
-  // A posted answer, which comes after its long texts, leaves an empty text as the script's;
-  // where a post fails, the script's answer is the text, with every body text in it.
+  // A posted answer, which names how many long texts it comes with, leaves an empty text as
+  // the script's; where a post fails, the script's answer is the text, with every body text
+  // in it.
   const inBand = () => {
     for (let i = bodyTextAt, k = 0; i < D.length; i += documentSpan) {
       if (typeof D[i] === 'number')
@@ -199,8 +200,8 @@
     }
     return stringify();
   };
-  const post = () => fetch(answerUrl, {method: 'POST', body: json})
-      .then(r => r.ok ? '' : inBand(), inBand);
-  return Promise.all(longPosts)
-      .then(answers => answers.every(r => r.ok) ? post() : inBand(), inBand);
+  const answerPost = fetch(answerUrl + (longTexts.length > 0 ? '?' + longTexts.length : ''),
+                           {method: 'POST', body: json});
+  return Promise.all([...longPosts, answerPost])
+      .then(answers => answers.every(r => r.ok) ? '' : inBand(), inBand);
 })

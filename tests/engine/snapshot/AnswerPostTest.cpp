@@ -128,8 +128,9 @@ TEST_F(AnswerPostTest, APostedAnswerIsTheScriptsOwnAnswer) {
 }
 
 // Nobody but the reading posts its answer or its long texts: not a page that guesses an
-// address, not a second post to an address (a page may learn it once the answer came), not
-// another view, and not a request other than a POST. A long text is whole units.
+// address, not a second post to an address, nothing once the answer and its long texts came
+// (a page may learn the address then), not another view, and not a request other than a
+// POST. A long text is whole units.
 TEST_F(AnswerPostTest, OnlyTheReadingItselfCanPost) {
   TTestView View, Other;
   ASSERT_TRUE(View.Load(Site.Url("/small.html")));
@@ -140,20 +141,24 @@ TEST_F(AnswerPostTest, OnlyTheReadingItselfCanPost) {
   EXPECT_EQ(Fetch(Other.View(), Post.Url(), "POST", SnapshotWorld), "refused");
   EXPECT_EQ(Fetch(View.View(), Post.Url(), "PUT", SnapshotWorld), "refused");
   EXPECT_EQ(Fetch(View.View(), Post.Url() + "0", "POST", SnapshotWorld), "ok");
-  for (const char* Part : {"0", "00", "01", "x", "1/"})
+  for (const char* Part : {"0", "00", "01", "x", "1/", "?", "?x", "?01"})
     EXPECT_EQ(Fetch(View.View(), Post.Url() + Part, "POST", SnapshotWorld), "refused") << Part;
   EXPECT_EQ(Fetch(Other.View(), Post.Url() + "1", "POST", SnapshotWorld), "refused");
   EXPECT_EQ(Fetch(View.View(), Post.Url() + "2", "POST", SnapshotWorld, "odd"), "refused");
+  // The answer comes with two long texts; the second is still to come.
+  EXPECT_EQ(Fetch(View.View(), Post.Url() + "?2", "POST", SnapshotWorld), "ok");
   EXPECT_FALSE(Post.Arrived());
-  EXPECT_EQ(Fetch(View.View(), Post.Url(), "POST", SnapshotWorld), "ok");
+  EXPECT_EQ(Fetch(View.View(), Post.Url() + "?2", "POST", SnapshotWorld), "refused");
+  EXPECT_EQ(Fetch(View.View(), Post.Url() + "1", "POST", SnapshotWorld), "ok");
   EXPECT_TRUE(Post.Arrived());
+  EXPECT_EQ(Fetch(View.View(), Post.Url() + "3", "POST", SnapshotWorld), "refused");
   EXPECT_EQ(Fetch(View.View(), Post.Url(), "POST"), "refused");
   std::size_t Length = 0;
   char* Text = Post.Take(Length);
   EXPECT_EQ(std::string(Text, Length), "fake");
   g_free(Text);
   // A long text's bytes are its units: "fa" and "ke".
-  EXPECT_EQ(Post.TakeLongTexts(), std::vector<std::u16string>{u"\u6166\u656b"});
+  EXPECT_EQ(Post.TakeLongTexts(), std::vector<std::u16string>(2, u"\u6166\u656b"));
 }
 
 } // namespace
