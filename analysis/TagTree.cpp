@@ -164,6 +164,8 @@ void AddElementParts(int Depth, TTagOutline& Outline, DispatchPtr Collection,
     std::vector<std::uint32_t> Entries;
   };
   std::vector<TPart> Later(static_cast<std::size_t>(Parts - 1));
+  // Declared after the parts they fill: a future of std::async waits in its destructor, so
+  // that a failing first part leaves no part running on what goes.
   std::vector<std::future<void>> Built;
   for (std::int32_t Part = 1; Part < Parts; ++Part)
     Built.push_back(std::async(std::launch::async, [&, Part] {
