@@ -2,6 +2,7 @@
 
 #include "analysis/PageReport.h"
 #include "analysis/TagTree.h"
+#include "platform/Capture.h"
 #include "platform/RunAside.h"
 
 namespace Quorvel {
@@ -30,15 +31,6 @@ private:
   TTagPlaces FPlaces;
   bool FExpanded = false;
 };
-
-std::exception_ptr Capture(const std::function<void()>& Step) {
-  try {
-    Step();
-    return nullptr;
-  } catch (...) {
-    return std::current_exception();
-  }
-}
 
 } // namespace
 

@@ -3,11 +3,14 @@
 #include "analysis/FixedDocument.h"
 
 #include "browser/DocumentModel.h"
+#include "platform/Capture.h"
 #include "platform/OleError.h"
 #include "platform/StrUtils.h"
 #include "platform/WideString.h"
 
 #include <algorithm>
+#include <chrono>
+#include <deque>
 #include <future>
 #include <iterator>
 #include <string>
@@ -137,6 +140,25 @@ void AddElementRange(int Depth, TTagOutline& Outline, const DispatchPtr& Collect
   }
 }
 
+// Nodes built apart from the rest of the tree, to be joined in their place.
+struct TPart {
+  TTagOutline Outline;
+  std::vector<std::uint32_t> Entries;
+  std::vector<std::uint32_t>* EntriesOrNone(bool Wanted) { return Wanted ? &Entries : nullptr; }
+};
+
+void AppendPart(TTagOutline& Outline, std::vector<std::uint32_t>* Entries, TPart& Part) {
+  Outline.insert(Outline.end(), std::make_move_iterator(Part.Outline.begin()),
+                 std::make_move_iterator(Part.Outline.end()));
+  if (Entries != nullptr)
+    Entries->insert(Entries->end(), Part.Entries.begin(), Part.Entries.end());
+}
+
+// A tree of this many elements is built in parts, and the element nodes of a frame's document
+// of this many aside: a node costs about a microsecond, a thread less than a tenth of a
+// millisecond, so that a part of a few hundred elements already gains.
+constexpr std::int32_t PartsFrom = 1024;
+
 // A large tree is built in this many parts at once, as far as the machine has threads for.
 std::size_t PartCount() {
   return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 2, 4);
@@ -144,13 +166,17 @@ std::size_t PartCount() {
 
 // The same nodes as one walk gives, the elements in parts that are built at once. Lone
 // elements (a page's wrapper) are passed first, down to elements that have siblings. Where
-// parts fail, the first one's failure is the one a single walk meets.
-void AddElementParts(int Depth, TTagOutline& Outline, DispatchPtr Collection,
+// parts fail, the first one's failure is the one a single walk meets. Each part reads the
+// collection of Parent's children on its own thread: what the snapshot hands to a thread is
+// counted on a share of that thread, which lives as long as something read there does.
+void AddElementParts(int Depth, TTagOutline& Outline, DispatchPtr Parent,
                      std::vector<std::uint32_t>* Entries, std::int32_t Elements) {
   Outline.reserve(static_cast<std::size_t>(Elements));
+  DispatchPtr Collection = ReadObject(Parent, u"children");
   std::int32_t Count = ReadLength(Collection);
   while (Count == 1) {
-    Collection = AddNode(Depth++, Outline, Item(Collection, 0), Entries);
+    Parent = Item(Collection, 0);
+    Collection = AddNode(Depth++, Outline, Parent, Entries);
     if (!Collection)
       return;
     Count = ReadLength(Collection);
@@ -158,10 +184,6 @@ void AddElementParts(int Depth, TTagOutline& Outline, DispatchPtr Collection,
   const auto Parts = static_cast<std::int32_t>(PartCount());
   const auto Begin = [&](std::int32_t Part) {
     return static_cast<std::int32_t>(std::int64_t{Count} * Part / Parts);
-  };
-  struct TPart {
-    TTagOutline Outline;
-    std::vector<std::uint32_t> Entries;
   };
   std::vector<TPart> Later(static_cast<std::size_t>(Parts - 1));
   // Declared after the parts they fill: a future of std::async waits in its destructor, so
@@ -171,16 +193,66 @@ void AddElementParts(int Depth, TTagOutline& Outline, DispatchPtr Collection,
     Built.push_back(std::async(std::launch::async, [&, Part] {
       TPart& Own = Later[static_cast<std::size_t>(Part - 1)];
       Own.Outline.reserve(static_cast<std::size_t>(Elements / Parts));
-      AddElementRange(Depth, Own.Outline, Collection, Begin(Part), Begin(Part + 1),
-                      Entries ? &Own.Entries : nullptr);
+      AddElementRange(Depth, Own.Outline, ReadObject(Parent, u"children"), Begin(Part),
+                      Begin(Part + 1), Own.EntriesOrNone(Entries != nullptr));
     }));
   AddElementRange(Depth, Outline, Collection, 0, Begin(1), Entries);
   for (std::size_t Part = 0; Part < Later.size(); ++Part) {
     Built[Part].get();
-    Outline.insert(Outline.end(), std::make_move_iterator(Later[Part].Outline.begin()),
-                   std::make_move_iterator(Later[Part].Outline.end()));
-    if (Entries != nullptr)
-      Entries->insert(Entries->end(), Later[Part].Entries.begin(), Later[Part].Entries.end());
+    AppendPart(Outline, Entries, Later[Part]);
+  }
+}
+
+// A run of the frames' nodes, or the element nodes of a frame's document built aside. A
+// future of std::async waits in its destructor: no part outlives the segment it fills.
+struct TFrameSegment {
+  TPart Part;
+  std::future<void> Built;
+};
+
+// Whether the element nodes of a frame's document go to a thread of their own: for a large
+// document that may be read from several threads, while the machine has a thread for it.
+bool BuildAside(const DispatchPtr& FrameDocument, const std::deque<TFrameSegment>& Segments) {
+  const auto Running = std::count_if(Segments.begin(), Segments.end(), [](const auto& S) {
+    return S.Built.valid() &&
+           S.Built.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
+  });
+  return static_cast<std::size_t>(Running) + 1 < PartCount() &&
+         FixedElementCount(FrameDocument) >= PartsFrom;
+}
+
+// The frames' nodes in the order of one walk, into Segments: the element nodes of a large
+// frame document are built aside while the walk goes on, each in a segment of its own.
+void WalkFrames(int Depth, std::deque<TFrameSegment>& Segments, DispatchPtr Frames,
+                bool WithEntries) {
+  std::vector<TLevel> Levels;
+  Levels.push_back(BeginLevel(std::move(Frames), Depth));
+  while (!Levels.empty()) {
+    TLevel& Level = Levels.back();
+    if (Level.Next >= Level.Count) {
+      Levels.pop_back();
+      continue;
+    }
+    const DispatchPtr Frame = Item(Level.Collection, Level.Next++);
+    const int FrameDepth = Level.Depth;
+    TPart& Here = Segments.back().Part;
+    Here.Outline.push_back({FrameDepth, "<FRAME>" + AttributeText(Frame)});
+    AddEntry(Here.EntriesOrNone(WithEntries), Frame);
+    const DispatchPtr FrameDocument = ReadObject(Frame, u"document");
+    if (HasFrames(FrameDocument)) {
+      Levels.push_back(BeginLevel(ReadObject(FrameDocument, u"frames"), FrameDepth + 1));
+    } else if (BuildAside(FrameDocument, Segments)) {
+      TFrameSegment& Aside = Segments.emplace_back();
+      Aside.Built =
+          std::async(std::launch::async, [&Aside, FrameDocument, FrameDepth, WithEntries] {
+            AddElementNodes(FrameDepth + 1, Aside.Part.Outline, BodyChildren(FrameDocument),
+                            Aside.Part.EntriesOrNone(WithEntries));
+          });
+      Segments.emplace_back();
+    } else {
+      AddElementNodes(FrameDepth + 1, Here.Outline, BodyChildren(FrameDocument),
+                      Here.EntriesOrNone(WithEntries));
+    }
   }
 }
 
@@ -193,24 +265,18 @@ void AddElementNodes(int Depth, TTagOutline& Outline, const DispatchPtr& Collect
 
 void AddFrameNodes(int Depth, TTagOutline& Outline, const DispatchPtr& Document,
                    std::vector<std::uint32_t>* Entries) {
-  std::vector<TLevel> Levels;
-  Levels.push_back(BeginLevel(ReadObject(Document, u"frames"), Depth));
-  while (!Levels.empty()) {
-    TLevel& Level = Levels.back();
-    if (Level.Next >= Level.Count) {
-      Levels.pop_back();
-      continue;
-    }
-    const DispatchPtr Frame = Item(Level.Collection, Level.Next++);
-    const int FrameDepth = Level.Depth;
-    Outline.push_back({FrameDepth, "<FRAME>" + AttributeText(Frame)});
-    AddEntry(Entries, Frame);
-    const DispatchPtr FrameDocument = ReadObject(Frame, u"document");
-    if (HasFrames(FrameDocument))
-      Levels.push_back(BeginLevel(ReadObject(FrameDocument, u"frames"), FrameDepth + 1));
-    else
-      AddElementNodes(FrameDepth + 1, Outline, BodyChildren(FrameDocument), Entries);
+  std::deque<TFrameSegment> Segments(1);
+  const std::exception_ptr WalkFailure = Capture(
+      [&] { WalkFrames(Depth, Segments, ReadObject(Document, u"frames"), Entries != nullptr); });
+  for (TFrameSegment& Segment : Segments) {
+    const std::exception_ptr PartFailure =
+        Segment.Built.valid() ? Capture([&] { Segment.Built.get(); }) : nullptr;
+    AppendPart(Outline, Entries, Segment.Part);
+    if (PartFailure)
+      std::rethrow_exception(PartFailure);
   }
+  if (WalkFailure)
+    std::rethrow_exception(WalkFailure);
 }
 
 void BuildTagTree(const DispatchPtr& Document, TCustomTreeView& TreeView1, TTagPlaces* Places) {
@@ -219,8 +285,8 @@ void BuildTagTree(const DispatchPtr& Document, TCustomTreeView& TreeView1, TTagP
   std::vector<std::uint32_t>* Collect = Places != nullptr ? &Entries : nullptr;
   if (HasFrames(Document))
     AddFrameNodes(0, Outline, Document, Collect);
-  else if (const std::int32_t Elements = FixedElementCount(Document); Elements >= ThreadsFrom)
-    AddElementParts(0, Outline, BodyChildren(Document), Collect, Elements);
+  else if (const std::int32_t Elements = FixedElementCount(Document); Elements >= PartsFrom)
+    AddElementParts(0, Outline, ReadObject(Document, u"body"), Collect, Elements);
   else
     AddElementNodes(0, Outline, BodyChildren(Document), Collect);
   TreeView1.LoadFromOutline(std::move(Outline));

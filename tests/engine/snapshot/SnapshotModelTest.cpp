@@ -262,6 +262,74 @@ private:
   DispatchPtr FDocument;
 };
 
+std::vector<std::string> TreeOf(const DispatchPtr& Document) {
+  TOutlineTree Tree;
+  BuildTagTree(Document, Tree);
+  return Tree.Lines();
+}
+
+std::string TreeFailureOf(const DispatchPtr& Document) {
+  try {
+    TreeOf(Document);
+  } catch (const EOleError& E) {
+    return E.what();
+  }
+  return "no failure";
+}
+
+// The large documents of a page's frames have their element nodes built aside, as many at
+// once as the machine has threads for; the tree is the tree of one walk, and of failures the
+// first a walk meets is raised.
+TEST(SnapshotModelTest, LargeFrameDocumentsBuiltAsideGiveTheTreeOfOneWalk) {
+  // Each frame document is a body holding Paragraphs p elements, every third with an id; its
+  // body text fails where Body is an error.
+  struct TFrameDocument {
+    int Paragraphs;
+    std::string Body;
+    int FrameFirst, FrameCount;
+  };
+  const auto Answer = [](const std::vector<TFrameDocument>& Frames, int PageFrames,
+                         const std::string& F) {
+    std::string D = R"("u","","t","m","c",-1,"",0,0,0,)" + std::to_string(PageFrames);
+    std::string E;
+    int First = 0;
+    for (std::size_t I = 0; I < Frames.size(); ++I) {
+      const TFrameDocument& Frame = Frames[I];
+      D += ",\"v" + std::to_string(I) + R"(","","t","m","c",)" +
+           (Frame.Body.empty() ? std::to_string(First) : Frame.Body) + R"(,"",)" +
+           std::to_string(First) + "," + std::to_string(1 + Frame.Paragraphs) + "," +
+           std::to_string(Frame.FrameFirst) + "," + std::to_string(Frame.FrameCount);
+      E += std::string(E.empty() ? "" : ",") + "0";
+      for (int P = 0; P < Frame.Paragraphs; ++P)
+        E += P % 3 ? std::string(P ? ",33" : ",32")
+                   : std::string(P ? ",41" : ",40") + ",\"p" + std::to_string(P) + "\"";
+      First += 1 + Frame.Paragraphs;
+    }
+    return R"({"t":["BODY",0,"P",0],"d":[)" + D + R"(],"f":[)" + F + R"(],"e":[)" + E + "]}";
+  };
+  // The page's four frames hold a large document, a small one, one whose own frame holds a
+  // large one, and another large one.
+  const std::vector<TFrameDocument> Documents = {
+      {3000, "", 0, 0}, {10, "", 0, 0}, {0, "", 4, 1}, {2000, "", 0, 0}, {1500, "", 0, 0}};
+  const std::string Frames = R"("a",1,"b",2,"c",3,"d",5,"e",4)";
+  const DispatchPtr Doc = BuildDocumentSnapshot(Answer(Documents, 4, Frames), 1, {});
+  const std::vector<std::string> Lines = TreeOf(Doc);
+  EXPECT_EQ(Lines, TreeOf(std::make_shared<TNotFixed>(Doc)));
+  EXPECT_EQ(Lines.size(), 5 + 3000 + 10 + 2000 + 1500 + 0u);
+  EXPECT_EQ(Lines[0], "<FRAME>name=a");
+  EXPECT_EQ(Lines[1], "\t<P>id=p0");
+  EXPECT_EQ(Lines[3001], "<FRAME>name=b");
+  EXPECT_EQ(Lines.back(), "\t<P>");
+  // The first document's body fails on its thread, before the last frame's document fails
+  // in the walk.
+  const DispatchPtr Failing =
+      BuildDocumentSnapshot(Answer({{3000, R"({"x":"Error: no body"})", 0, 0}, {2000, "", 0, 0}}, 3,
+                                   R"("a",1,"b",2,"c",{"x":"SecurityError: c"})"),
+                            1, {});
+  EXPECT_THAT(TreeFailureOf(Failing), HasSubstr("Error: no body"));
+  EXPECT_EQ(TreeFailureOf(Failing), TreeFailureOf(std::make_shared<TNotFixed>(Failing)));
+}
+
 // A large snapshot's report reads its sections at once; it has the lines of one walk, a
 // section that ends at a failing read included.
 TEST(SnapshotModelTest, ALargeReportReadInSectionsIsTheReportOfOneWalk) {
