@@ -1,5 +1,7 @@
 #include "platform/WideString.h"
 
+#include "platform/LargePages.h"
+
 #include <cstdint>
 #include <future>
 
@@ -142,7 +144,10 @@ std::string Utf16ToUtf8(std::u16string_view Text) {
   const std::u16string_view First = Text.substr(0, Half), Second = Text.substr(Half);
   auto SecondLength = std::async(std::launch::async, Utf8Length, Second);
   const std::size_t FirstLength = Utf8Length(First);
-  std::string Out(FirstLength + SecondLength.get(), '\0');
+  const std::size_t Length = FirstLength + SecondLength.get();
+  std::string Out;
+  ReserveLarge(Out, Length);
+  Out.resize(Length);
   auto SecondWritten = std::async(std::launch::async, WriteUtf8, Second, Out.data() + FirstLength);
   WriteUtf8(First, Out.data());
   SecondWritten.get();

@@ -2,6 +2,7 @@
 
 #include "engine/snapshot/AnswerReader.h"
 #include "engine/snapshot/SnapshotObjects.h"
+#include "platform/LargePages.h"
 
 #include <utility>
 
@@ -22,6 +23,7 @@ public:
     if (Answer.size() > UINT32_MAX)
       RaiseMalformedAnswer("文書が大きすぎます");
     FSnapshot.Arena = std::make_unique_for_overwrite<char16_t[]>(Answer.size());
+    AdviseLargePages(FSnapshot.Arena.get(), Answer.size() * sizeof(char16_t));
   }
 
   void Parse() {
@@ -162,7 +164,8 @@ private:
       Starts.push_back(D.First);
     }
     std::sort(Starts.begin(), Starts.end());
-    FSnapshot.Elements.reserve(std::min(Expected, FReader.Remaining() / 2));
+    ReserveLarge(FSnapshot.Elements, std::min(Expected, FReader.Remaining() / 2));
+    ReserveLarge(FSnapshot.Extras, FSnapshot.Elements.capacity());
     auto Start = Starts.begin();
     std::vector<std::int32_t> Open;
     FReader.BeginArray();
@@ -261,6 +264,7 @@ private:
       Next += E.ChildCount;
       E.ChildCount = 0;
     }
+    ReserveLarge(FSnapshot.Children, Next);
     FSnapshot.Children.resize(Next);
     for (std::size_t I = 0; I < Elements.size(); ++I) {
       const std::int32_t P = Elements[I].Parent;
