@@ -2,6 +2,7 @@
 
 #include "platform/Dispatch.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace Quorvel {
@@ -9,6 +10,10 @@ namespace Quorvel {
 // Below this many elements, a thread of its own costs a walk of a document more than it
 // saves.
 inline constexpr std::int32_t ThreadsFrom = 4096;
+
+// A large walk of such a document is cut into this many parts read at once, as far as the
+// machine has threads for them.
+std::size_t PartCount();
 
 // The number of elements of a document whose objects may be read from several threads at
 // once (IsFixedModel); 0 for any other document, or when the count cannot be read. It is

@@ -7,6 +7,7 @@
 #include "platform/WideString.h"
 
 #include <cstddef>
+#include <exception>
 #include <functional>
 #include <future>
 #include <utility>
@@ -53,6 +54,72 @@ void ForEachTag(const DispatchPtr& Document, std::u16string_view TagName, F&& Vi
     Visit(Item(Elements, I));
 }
 
+// Writes the lines of one element of a section.
+using TItemWriter = std::function<void(const DispatchPtr& Element, TStrings& Lines)>;
+
+// The lines of the elements First to End - 1 of a section, and the failure of the read that
+// ended them, the lines before it kept.
+struct TItems {
+  TStringList Lines;
+  std::exception_ptr Failure;
+};
+
+DispatchPtr TagElements(const DispatchPtr& Document, std::u16string_view TagName) {
+  return Tags(ReadObject(Document, u"all"), TagName);
+}
+
+// The collection is read again on the thread that reads the part: what the document hands to
+// a thread is counted on a share of that thread, which lives as long as something read there
+// does.
+TItems ReadItems(const DispatchPtr& Document, std::u16string_view TagName, std::int32_t First,
+                 std::int32_t End, const TItemWriter& Write) {
+  TItems Items;
+  try {
+    const DispatchPtr Elements = TagElements(Document, TagName);
+    for (std::int32_t I = First; I < End; ++I)
+      Write(Item(Elements, I), Items.Lines);
+  } catch (const EOleError&) {
+    Items.Failure = std::current_exception();
+  }
+  return Items;
+}
+
+// A section of this many elements, of a document that may be read from several threads, is
+// read in parts at once.
+constexpr std::int32_t SectionPartsFrom = 2048;
+
+// The elements of that tag name in document order, each written by Write; a failing read
+// raises, the lines before it kept. A large section's parts are read at once and joined in
+// order, up to the first failing read.
+void WriteTagItems(const DispatchPtr& Document, std::u16string_view TagName,
+                   const TItemWriter& Write, bool InParts, TStrings& Lines) {
+  const DispatchPtr Elements = TagElements(Document, TagName);
+  const std::int32_t Count = ReadLength(Elements);
+  if (!InParts || Count < SectionPartsFrom) {
+    for (std::int32_t I = 0; I < Count; ++I)
+      Write(Item(Elements, I), Lines);
+    return;
+  }
+  const auto Parts = static_cast<std::int32_t>(PartCount());
+  const auto Begin = [&](std::int32_t Part) {
+    return static_cast<std::int32_t>(std::int64_t{Count} * Part / Parts);
+  };
+  std::vector<std::future<TItems>> Later;
+  for (std::int32_t Part = 1; Part < Parts; ++Part)
+    Later.push_back(std::async(std::launch::async, ReadItems, std::cref(Document), TagName,
+                               Begin(Part), Begin(Part + 1), std::cref(Write)));
+  TItems Items = ReadItems(Document, TagName, 0, Begin(1), Write);
+  for (std::size_t Part = 0;; ++Part) {
+    for (std::string& Line : Items.Lines.Lines)
+      Lines.Add(std::move(Line));
+    if (Items.Failure)
+      std::rethrow_exception(Items.Failure);
+    if (Part == Later.size())
+      return;
+    Items = Later[Part].get();
+  }
+}
+
 void AppendJoined(std::string& Line, const std::string& Value) {
   if (Value.empty())
     return;
@@ -79,36 +146,38 @@ void WriteMetaSection(const DispatchPtr& Document, TStrings& Lines) {
   });
 }
 
-void WriteLinkSection(const DispatchPtr& Document, TStrings& Lines) {
-  ForEachTag(Document, u"a", [&](const DispatchPtr& Link) {
-    Lines.Add(Text(Link, u"href"));
-    std::string Caption = Trim(Text(Link, u"innerText"));
-    if (!Caption.empty())
-      Lines.Add(std::move(Caption));
-  });
+void WriteLink(const DispatchPtr& Link, TStrings& Lines) {
+  Lines.Add(Text(Link, u"href"));
+  std::string Caption = Trim(Text(Link, u"innerText"));
+  if (!Caption.empty())
+    Lines.Add(std::move(Caption));
 }
 
-void WriteTagSection(const DispatchPtr& Document, const TTagSection& Section, TStrings& Lines) {
+void WriteTagSection(const DispatchPtr& Document, const TTagSection& Section, bool InParts,
+                     TStrings& Lines) {
   Lines.Add(Section.Header);
-  ForEachTag(Document, Section.TagName, [&](const DispatchPtr& Element) {
+  const TItemWriter WriteValue = [&Section](const DispatchPtr& Element, TStrings& Values) {
     std::string Value = Trim(Text(Element, Section.Member));
     if (!Value.empty())
-      Lines.Add(std::move(Value));
-  });
+      Values.Add(std::move(Value));
+  };
+  WriteTagItems(Document, Section.TagName, WriteValue, InParts, Lines);
   Lines.Add("");
 }
 
-// The sections after the body texts, each guarded, in the report's order.
-std::vector<std::function<void(TStrings&)>> GuardedSections(const DispatchPtr& Document) {
+// The sections after the body texts, each guarded, in the report's order; InParts where each
+// may read its elements in parts at once.
+std::vector<std::function<void(TStrings&)>> GuardedSections(const DispatchPtr& Document,
+                                                            bool InParts) {
   std::vector<std::function<void(TStrings&)>> Sections;
-  Sections.emplace_back([&Document](TStrings& Lines) {
+  Sections.emplace_back([&Document, InParts](TStrings& Lines) {
     Lines.Add("［Aタグ］");
-    Guarded([&] { WriteLinkSection(Document, Lines); });
+    Guarded([&] { WriteTagItems(Document, u"a", WriteLink, InParts, Lines); });
     Lines.Add("");
   });
   for (const TTagSection& Section : TagSections)
-    Sections.emplace_back([&Document, &Section](TStrings& Lines) {
-      Guarded([&] { WriteTagSection(Document, Section, Lines); });
+    Sections.emplace_back([&Document, &Section, InParts](TStrings& Lines) {
+      Guarded([&] { WriteTagSection(Document, Section, InParts, Lines); });
     });
   return Sections;
 }
@@ -116,11 +185,9 @@ std::vector<std::function<void(TStrings&)>> GuardedSections(const DispatchPtr& D
 // Of a large document that may be read from several threads, the sections are read at once,
 // each into lines of its own, while the report's beginning is written.
 std::vector<std::future<TStringList>>
-ReadSectionsAside(const DispatchPtr& Document,
-                  const std::vector<std::function<void(TStrings&)>>& Sections) {
+ReadSectionsAside(const std::vector<std::function<void(TStrings&)>>& Sections) {
   std::vector<std::future<TStringList>> Read;
-  if (FixedElementCount(Document) < ThreadsFrom)
-    return Read;
+  Read.reserve(Sections.size());
   for (const auto& Section : Sections)
     Read.push_back(std::async(std::launch::async, [&Section] {
       TStringList Lines;
@@ -161,8 +228,9 @@ std::u16string GetCleanBodyText(const DispatchPtr& Document) {
 
 void WritePageReport(const DispatchPtr& Document, const std::u16string& CleanBodyText,
                      TStrings& Lines) {
-  const auto Sections = GuardedSections(Document);
-  auto Aside = ReadSectionsAside(Document, Sections);
+  const bool AtOnce = FixedElementCount(Document) >= ThreadsFrom;
+  const auto Sections = GuardedSections(Document, AtOnce);
+  auto Aside = AtOnce ? ReadSectionsAside(Sections) : std::vector<std::future<TStringList>>();
   Lines.Clear();
   WriteHeader(Document, Lines);
   Lines.Add("［メタタグ］");

@@ -14,7 +14,6 @@
 #include <future>
 #include <iterator>
 #include <string>
-#include <thread>
 
 namespace Quorvel {
 
@@ -158,11 +157,6 @@ void AppendPart(TTagOutline& Outline, std::vector<std::uint32_t>* Entries, TPart
 // of this many aside: a node costs about a microsecond, a thread less than a tenth of a
 // millisecond, so that a part of a few hundred elements already gains.
 constexpr std::int32_t PartsFrom = 1024;
-
-// A large tree is built in this many parts at once, as far as the machine has threads for.
-std::size_t PartCount() {
-  return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 2, 4);
-}
 
 // The same nodes as one walk gives, the elements in parts that are built at once. Lone
 // elements (a page's wrapper) are passed first, down to elements that have siblings. Where

@@ -330,30 +330,36 @@ TEST(SnapshotModelTest, LargeFrameDocumentsBuiltAsideGiveTheTreeOfOneWalk) {
   EXPECT_EQ(TreeFailureOf(Failing), TreeFailureOf(std::make_shared<TNotFixed>(Failing)));
 }
 
-// A large snapshot's report reads its sections at once; it has the lines of one walk, a
-// section that ends at a failing read included.
+// A large snapshot's report reads its sections at once, and the elements of a large section
+// in parts; it has the lines of one walk, a section that ends at a failing read included.
 TEST(SnapshotModelTest, ALargeReportReadInSectionsIsTheReportOfOneWalk) {
-  // body > 1,500 times a link, a b, an h2 and an img; the 700th link's text fails.
+  // body > 3,000 times a link, a b, an h2 and an img; the 1,000th link's text fails, in the
+  // first half of the links, so that the parts after it are left out, and the 2,501st b's.
+  constexpr int Sections = 3000;
   std::string Elements = "0";
-  for (int I = 0; I < 1500; ++I) {
+  for (int I = 0; I < Sections; ++I) {
     const std::string N = std::to_string(I);
-    const std::string Text = I == 699 ? R"({"x":"Error: boom"})" : "\"リンク" + N + "\"";
+    const std::string Text = I == 999 ? R"({"x":"Error: boom"})" : "\"リンク" + N + "\"";
     Elements += "," + std::to_string(I == 0 ? 32 : 33) + ",\"=http://x/" + N + "\"," + Text +
-                ",65,\"太字" + N + "\",97,\" 見出し" + N + " \",129,\"画像" + N + "\"";
+                ",65," + (I == 2500 ? R"({"x":"Error: bold"})" : "\"太字" + N + "\"") +
+                ",97,\" 見出し" + N + " \",129,\"画像" + N + "\"";
   }
   const DispatchPtr Doc = BuildDocumentSnapshot(
       R"({"t":["BODY",0,"A",2,"B",1,"H2",1,"IMG",3],"d":["u","","t","m","c",0,"本文",0,)" +
-          std::to_string(1 + 4 * 1500) + R"(,0,0],"f":[],"e":[)" + Elements + "]}",
+          std::to_string(1 + 4 * Sections) + R"(,0,0],"f":[],"e":[)" + Elements + "]}",
       1, {});
   const std::u16string Clean = GetCleanBodyText(Doc);
   TStringList Aside, OneWalk;
   WritePageReport(Doc, Clean, Aside);
   WritePageReport(std::make_shared<TNotFixed>(Doc), Clean, OneWalk);
   EXPECT_EQ(Aside.Lines, OneWalk.Lines);
-  // The header's 13 lines; the links' header, 699 links, the 700th's address and the end;
-  // img, b and h2 with their elements, and six empty tag sections.
-  EXPECT_EQ(Aside.Lines.size(), 13 + 1 + 2 * 699 + 1 + 1 + (2 + 1500) * 3 + 2 * 6 + 0u);
-  EXPECT_THAT(Aside.Lines, testing::Contains("見出し1499"));
+  // The header's 13 lines; the links' header, 999 links, the 1,000th's address and the end;
+  // img and h2 with their elements, b with its first 2,500 and no end, and six empty tag
+  // sections.
+  EXPECT_EQ(Aside.Lines.size(),
+            13 + 1 + 2 * 999 + 1 + 1 + (2 + Sections) * 2 + 1 + 2500 + 2 * 6 + 0u);
+  EXPECT_THAT(Aside.Lines, testing::Contains("見出し2999"));
+  EXPECT_THAT(Aside.Lines, testing::Not(testing::Contains("http://x/1000")));
 }
 
 // A snapshot's tree and report are built at once; the widgets still take them in the order
