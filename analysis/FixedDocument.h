@@ -15,6 +15,11 @@ inline constexpr std::int32_t ThreadsFrom = 4096;
 // machine has threads for them.
 std::size_t PartCount();
 
+// Where part Part of Count elements cut into Parts begins; the parts differ by one at most.
+inline std::int32_t PartBegin(std::int32_t Count, std::int32_t Part, std::int32_t Parts) {
+  return static_cast<std::int32_t>(std::int64_t{Count} * Part / Parts);
+}
+
 // The number of elements of a document whose objects may be read from several threads at
 // once (IsFixedModel); 0 for any other document, or when the count cannot be read. It is
 // asked only to choose the way of a walk: a failure here is the walk's to meet, or not.

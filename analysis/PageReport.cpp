@@ -101,9 +101,7 @@ void WriteTagItems(const DispatchPtr& Document, std::u16string_view TagName,
     return;
   }
   const auto Parts = static_cast<std::int32_t>(PartCount());
-  const auto Begin = [&](std::int32_t Part) {
-    return static_cast<std::int32_t>(std::int64_t{Count} * Part / Parts);
-  };
+  const auto Begin = [&](std::int32_t Part) { return PartBegin(Count, Part, Parts); };
   std::vector<std::future<TItems>> Later;
   for (std::int32_t Part = 1; Part < Parts; ++Part)
     Later.push_back(std::async(std::launch::async, ReadItems, std::cref(Document), TagName,

@@ -176,9 +176,7 @@ void AddElementParts(int Depth, TTagOutline& Outline, DispatchPtr Parent,
     Count = ReadLength(Collection);
   }
   const auto Parts = static_cast<std::int32_t>(PartCount());
-  const auto Begin = [&](std::int32_t Part) {
-    return static_cast<std::int32_t>(std::int64_t{Count} * Part / Parts);
-  };
+  const auto Begin = [&](std::int32_t Part) { return PartBegin(Count, Part, Parts); };
   std::vector<TPart> Later(static_cast<std::size_t>(Parts - 1));
   // Declared after the parts they fill: a future of std::async waits in its destructor, so
   // that a failing first part leaves no part running on what goes.
