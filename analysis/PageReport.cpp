@@ -45,10 +45,14 @@ template <typename F> void Guarded(F&& Section) {
   }
 }
 
+DispatchPtr TagElements(const DispatchPtr& Document, std::u16string_view TagName) {
+  return Tags(ReadObject(Document, u"all"), TagName);
+}
+
 // Calls Visit with each element of that tag name in document order.
 template <typename F>
 void ForEachTag(const DispatchPtr& Document, std::u16string_view TagName, F&& Visit) {
-  const DispatchPtr Elements = Tags(ReadObject(Document, u"all"), TagName);
+  const DispatchPtr Elements = TagElements(Document, TagName);
   const std::int32_t Count = ReadLength(Elements);
   for (std::int32_t I = 0; I < Count; ++I)
     Visit(Item(Elements, I));
@@ -63,10 +67,6 @@ struct TItems {
   TStringList Lines;
   std::exception_ptr Failure;
 };
-
-DispatchPtr TagElements(const DispatchPtr& Document, std::u16string_view TagName) {
-  return Tags(ReadObject(Document, u"all"), TagName);
-}
 
 // The collection is read again on the thread that reads the part: what the document hands to
 // a thread is counted on a share of that thread, which lives as long as something read there
