@@ -409,13 +409,14 @@ void TPageRun::TState::Answered() {
     return;
   try {
     CheckScriptError(FScriptError);
-    Outcome.Document = BuildDocumentSnapshot(
-        FAnswer.Text(), FAnswer.FileSize, FAnswer.FileSizeError, 0, std::move(FAnswer.LongTexts));
+    Outcome.Document =
+        BuildDocumentSnapshot(FAnswer.Text(), FAnswer.FileSize, FAnswer.FileSizeError, 0,
+                              std::move(FAnswer.LongTexts), FAnswer.ElementPartTexts());
   } catch (const std::exception& E) {
-    FAnswer.Buffer.reset();
+    FAnswer = {};
     return Fail(E.what(), false);
   }
-  FAnswer.Buffer.reset();
+  FAnswer = {};
   Finish();
 }
 

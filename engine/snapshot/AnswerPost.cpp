@@ -57,12 +57,15 @@ void Acknowledge(WebKitURISchemeRequest* Request) {
   g_object_unref(Stream);
 }
 
-// The address is quorvel-answer://KEY/ or quorvel-answer://KEY/?N, the answer's (with N long
-// texts), or quorvel-answer://KEY/N, that of its long text N, and nothing more.
+// The address is quorvel-answer://KEY/, the answer's, or quorvel-answer://KEY/?L (with L long
+// texts) or quorvel-answer://KEY/?L,P (and P parts of its element table); quorvel-answer://KEY/N,
+// that of its long text N; or quorvel-answer://KEY/eN, that of its part N; and nothing more.
 struct TAddress {
   std::string Key;
-  int Part = -1;
+  TAnswerPost::TPart Kind = TAnswerPost::TPart::Answer;
+  int Number = 0;
   int LongTexts = 0;
+  int ElementParts = 0;
 };
 
 // A number as the page script writes it: decimal digits, no sign, no leading zero.
@@ -75,7 +78,21 @@ std::optional<int> NumberOf(std::string_view Text) {
   return Number;
 }
 
+// The counts of an answer's address after its "?".
+bool ReadCounts(std::string_view Counts, TAddress& Address) {
+  const std::size_t Comma = Counts.find(',');
+  const std::optional<int> LongTexts = NumberOf(Counts.substr(0, Comma));
+  const std::optional<int> Parts =
+      Comma == std::string_view::npos ? 0 : NumberOf(Counts.substr(Comma + 1));
+  if (!LongTexts || !Parts)
+    return false;
+  Address.LongTexts = *LongTexts;
+  Address.ElementParts = *Parts;
+  return true;
+}
+
 std::optional<TAddress> AddressOf(WebKitURISchemeRequest* Request) {
+  using TPart = TAnswerPost::TPart;
   const std::string_view Uri = webkit_uri_scheme_request_get_uri(Request);
   const std::string Prefix = std::string(AnswerScheme) + "://";
   if (Uri.substr(0, Prefix.size()) != Prefix)
@@ -88,11 +105,13 @@ std::optional<TAddress> AddressOf(WebKitURISchemeRequest* Request) {
   const std::string_view Part = Rest.substr(Slash + 1);
   if (Part.empty())
     return Address;
-  const bool Answer = Part[0] == '?';
-  const std::optional<int> Number = NumberOf(Answer ? Part.substr(1) : Part);
+  if (Part[0] == '?')
+    return ReadCounts(Part.substr(1), Address) ? std::optional(Address) : std::nullopt;
+  Address.Kind = Part[0] == 'e' ? TPart::Elements : TPart::LongText;
+  const std::optional<int> Number = NumberOf(Part.substr(Address.Kind == TPart::Elements));
   if (!Number)
     return std::nullopt;
-  (Answer ? Address.LongTexts : Address.Part) = *Number;
+  Address.Number = *Number;
   return Address;
 }
 
@@ -116,7 +135,7 @@ struct TBodyRead {
   TBodyRead& operator=(const TBodyRead&) = delete;
 
   void Read() {
-    if (Address.Part < 0)
+    if (Address.Kind != TAnswerPost::TPart::LongText)
       return ReadBytes();
     ReadUnits();
     if (Complete)
@@ -161,18 +180,28 @@ void BodyRead(GObject*, GAsyncResult* Result, gpointer) {
   if (!Read->Complete || Found == Waiting().end())
     return Refuse(Read->Request);
   TAnswerPost* Post = Found->second;
-  if (Read->Address.Part >= 0)
-    Post->ArriveLongText(Read->Address.Part, std::move(Read->Units));
-  else
-    Post->Arrive(std::exchange(Read->Bytes, g_byte_array_new()), Read->Address.LongTexts);
+  const TAddress& Address = Read->Address;
+  switch (Address.Kind) {
+  case TAnswerPost::TPart::LongText:
+    Post->ArriveLongText(Address.Number, std::move(Read->Units));
+    break;
+  case TAnswerPost::TPart::Elements:
+    Post->ArriveElements(Address.Number, std::exchange(Read->Bytes, g_byte_array_new()));
+    break;
+  case TAnswerPost::TPart::Answer:
+    Post->Arrive(std::exchange(Read->Bytes, g_byte_array_new()), Address.LongTexts,
+                 Address.ElementParts);
+    break;
+  }
   Acknowledge(Read->Request);
 }
 
 void ServeAnswer(WebKitURISchemeRequest* Request, gpointer) {
   std::optional<TAddress> Address = AddressOf(Request);
   const auto Found = Address ? Waiting().find(Address->Key) : Waiting().end();
-  GInputStream* Stream =
-      Found == Waiting().end() ? nullptr : Found->second->Accept(Request, Address->Part);
+  GInputStream* Stream = Found == Waiting().end()
+                             ? nullptr
+                             : Found->second->Accept(Request, Address->Kind, Address->Number);
   if (Stream == nullptr)
     return Refuse(Request);
   GTask* Task = g_task_new(nullptr, nullptr, BodyRead, nullptr);
@@ -195,6 +224,8 @@ TAnswerPost::~TAnswerPost() {
   Waiting().erase(FKey);
   if (FBytes != nullptr)
     g_byte_array_unref(FBytes);
+  for (const auto& [Number, Bytes] : FElementParts)
+    g_byte_array_unref(Bytes);
 }
 
 char* TAnswerPost::Take(std::size_t& Length) {
@@ -206,48 +237,80 @@ char* TAnswerPost::Take(std::size_t& Length) {
   return reinterpret_cast<char*>(g_byte_array_free(std::exchange(FBytes, nullptr), FALSE));
 }
 
-// The long texts the answer comes with are those numbered 0 to N - 1: each number is taken
-// once, so that they are all there when N - 1 is the N-th.
+namespace {
+
+// Whether Parts holds those numbered 0 to Count - 1: each number is taken once, so that they
+// are all there when Count - 1 is the Count-th.
+template <typename T> bool AllThere(const std::map<int, T>& Parts, int Count) {
+  const auto Last = Parts.find(Count - 1);
+  return Count == 0 || (Last != Parts.end() && std::distance(Parts.begin(), Last) == Count - 1);
+}
+
+} // namespace
+
 void TAnswerPost::CheckArrived() {
-  const auto Last = FLongTexts.find(FLongTextCount - 1);
-  FArrived =
-      FAnswerArrived &&
-      (FLongTextCount == 0 ||
-       (Last != FLongTexts.end() && std::distance(FLongTexts.begin(), Last) == FLongTextCount - 1));
+  FArrived = FAnswerArrived && AllThere(FLongTexts, FLongTextCount) &&
+             AllThere(FElementParts, FElementPartCount);
 }
 
 std::vector<std::u16string> TAnswerPost::TakeLongTexts() {
   std::vector<std::u16string> Texts;
-  for (auto& [Part, Text] : FLongTexts)
-    if (Part < FLongTextCount)
+  for (auto& [Number, Text] : FLongTexts)
+    if (Number < FLongTextCount)
       Texts.push_back(std::move(Text));
   FLongTexts.clear();
   return Texts;
 }
 
-GInputStream* TAnswerPost::Accept(WebKitURISchemeRequest* Request, int Part) {
+std::vector<TAnswerPost::TBytes> TAnswerPost::TakeElementParts() {
+  std::vector<TBytes> Parts;
+  for (const auto& [Number, Bytes] : FElementParts) {
+    if (Number >= FElementPartCount) {
+      g_byte_array_unref(Bytes);
+      continue;
+    }
+    const std::size_t Length = Bytes->len;
+    Parts.emplace_back(reinterpret_cast<char*>(g_byte_array_free(Bytes, FALSE)), Length);
+  }
+  FElementParts.clear();
+  return Parts;
+}
+
+GInputStream* TAnswerPost::Accept(WebKitURISchemeRequest* Request, TPart Kind, int Number) {
   const gchar* Method = webkit_uri_scheme_request_get_http_method(Request);
-  if (Arrived() || (Part < 0 ? FAccepted : FLongAccepted.contains(Part)) || Method == nullptr ||
-      std::string_view(Method) != "POST" ||
+  const bool Taken = Kind == TPart::Answer     ? FAccepted
+                     : Kind == TPart::LongText ? FLongAccepted.contains(Number)
+                                               : FElementsAccepted.contains(Number);
+  if (Arrived() || Taken || Method == nullptr || std::string_view(Method) != "POST" ||
       webkit_uri_scheme_request_get_web_view(Request) != FView)
     return nullptr;
   GInputStream* Stream = webkit_uri_scheme_request_get_http_body(Request);
-  if (Stream != nullptr && Part < 0)
+  if (Stream == nullptr)
+    return nullptr;
+  if (Kind == TPart::Answer)
     FAccepted = true;
-  else if (Stream != nullptr)
-    FLongAccepted.insert(Part);
+  else
+    (Kind == TPart::LongText ? FLongAccepted : FElementsAccepted).insert(Number);
   return Stream;
 }
 
-void TAnswerPost::Arrive(GByteArray* Bytes, int LongTexts) {
+void TAnswerPost::Arrive(GByteArray* Bytes, int LongTexts, int ElementParts) {
   FBytes = Bytes;
   FAnswerArrived = true;
   FLongTextCount = LongTexts;
+  FElementPartCount = ElementParts;
   CheckArrived();
 }
 
-void TAnswerPost::ArriveLongText(int Part, std::u16string Text) {
-  FLongTexts[Part] = std::move(Text);
+void TAnswerPost::ArriveLongText(int Number, std::u16string Text) {
+  FLongTexts[Number] = std::move(Text);
+  CheckArrived();
+}
+
+void TAnswerPost::ArriveElements(int Number, GByteArray* Bytes) {
+  if (const auto Old = FElementParts.find(Number); Old != FElementParts.end())
+    g_byte_array_unref(Old->second);
+  FElementParts[Number] = Bytes;
   CheckArrived();
 }
 

@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 typedef struct _WebKitWebContext WebKitWebContext;
@@ -20,10 +21,15 @@ namespace Quorvel {
 // own, with a key no page can guess, which takes one answer only and only from its view.
 // A page that cannot post answers with the script's value, as before. Long texts of the
 // answer go apart, each to the answer's address and its number, as the UTF-16 units they are
-// made of, while the script reads on; the answer's own post says how many it comes with
-// (the address and ?N), and it has arrived once they all have.
+// made of, while the script reads on, and so do the parts of its element table, each as JSON
+// text; the answer's own post says how many of each it comes with (the address and ?L or
+// ?L,P), and it has arrived once they all have.
 class TAnswerPost {
 public:
+  enum class TPart { Answer, LongText, Elements };
+  // A part's bytes, owned (g_free), and their length.
+  using TBytes = std::pair<char*, std::size_t>;
+
   explicit TAnswerPost(WebKitWebView* View);
   ~TAnswerPost();
   TAnswerPost(const TAnswerPost&) = delete;
@@ -36,16 +42,19 @@ public:
   char* Take(std::size_t& Length);
   // The long texts that came, by their numbers, unpaired surrogates made "?".
   std::vector<std::u16string> TakeLongTexts();
+  // The parts of the element table that came, by their numbers, owned by the caller.
+  std::vector<TBytes> TakeElementParts();
 
   // Sets up the scheme in Context: each request finds its reading by the key in its address.
   static void Serve(WebKitWebContext* Context);
-  // The body of Request, to be read as the answer (Part -1) or its long text Part, when it is
-  // one this reading waits for: a POST from its view, the first to that address, before the
-  // answer has arrived; null, leaving the request to be refused, otherwise.
-  GInputStream* Accept(WebKitURISchemeRequest* Request, int Part);
-  // The answer's bytes, read, and how many long texts it comes with.
-  void Arrive(GByteArray* Bytes, int LongTexts);
-  void ArriveLongText(int Part, std::u16string Text);
+  // The body of Request, to be read as the answer or its long text or part Number, when it
+  // is one this reading waits for: a POST from its view, the first to that address, before
+  // the answer has arrived; null, leaving the request to be refused, otherwise.
+  GInputStream* Accept(WebKitURISchemeRequest* Request, TPart Kind, int Number);
+  // The answer's bytes, read, and how many long texts and parts it comes with.
+  void Arrive(GByteArray* Bytes, int LongTexts, int ElementParts);
+  void ArriveLongText(int Number, std::u16string Text);
+  void ArriveElements(int Number, GByteArray* Bytes);
 
 private:
   void CheckArrived();
@@ -54,10 +63,12 @@ private:
   bool FAccepted = false;
   bool FAnswerArrived = false;
   int FLongTextCount = 0;
+  int FElementPartCount = 0;
   bool FArrived = false;
   GByteArray* FBytes = nullptr;
-  std::set<int> FLongAccepted;
+  std::set<int> FLongAccepted, FElementsAccepted;
   std::map<int, std::u16string> FLongTexts;
+  std::map<int, GByteArray*> FElementParts;
 };
 
 } // namespace Quorvel

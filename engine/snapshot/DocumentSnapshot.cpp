@@ -56,11 +56,12 @@ DispatchPtr TakeDocumentSnapshot(WebKitWebView* View, std::chrono::milliseconds 
   // The answer of a large page takes a while to read: the window goes on meanwhile. A small
   // one is read sooner than a thread starts.
   DispatchPtr Document;
+  const std::vector<std::string_view> Parts = Answer.ElementPartTexts();
   const auto Build = [&] {
     Document = BuildDocumentSnapshot(Answer.Text(), Answer.FileSize, Answer.FileSizeError, Mark,
-                                     std::move(Answer.LongTexts));
+                                     std::move(Answer.LongTexts), Parts);
   };
-  if (Answer.Text().size() < ReadAsideFrom)
+  if (Answer.Text().size() < ReadAsideFrom && Parts.empty())
     Build();
   else
     RunAside(Build);

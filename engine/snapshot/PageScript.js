@@ -59,6 +59,12 @@
       return {x: errorText(e)};
     }
   };
+  const toJson = (value) => {
+    const json = JSON.stringify(value);
+    if (json.indexOf('\\ud') < 0 && json.indexOf('\\uD') < 0)
+      return json;
+    return json.replace(/\\(\\|u[dD][89a-fA-F][0-9a-fA-F]{2})/g, (m, g) => g === '\\' ? m : '?');
+  };
   const T = [], D = [], F = [], E = [];
   const documentSpan = 11, bodyTextAt = 6, postFrom = 65536;
   // A long body text of a posted answer goes out at once, while the walk goes on, as the
@@ -76,6 +82,18 @@
     longPosts.push(fetch(answerUrl + longTexts.length, {method: 'POST', body: units}));
     longTexts.push(text);
     return text.length;
+  };
+  // The element table of a posted answer goes out in parts while the walk goes on, each part
+  // the whole elements read since the last: the engine hands a part over while the page
+  // reads the next, where one answer at the end would be handed over after the walk. The
+  // answer's own table holds the rest.
+  const partValues = countOnly || !answerUrl ? Infinity : 65536;
+  const partPosts = [];
+  let posted = 0;
+  const postPart = () => {
+    const part = toJson(E.slice(posted));
+    partPosts.push(fetch(answerUrl + 'e' + partPosts.length, {method: 'POST', body: part}));
+    posted = E.length;
   };
   const tagIds = new Map();
   const documents = [document];
@@ -101,6 +119,8 @@
     const firstIndex = n;
     let el = docFirst.call(doc), up = 0;
     while (el !== null) {
+      if (E.length - posted >= partValues)
+        postPart();
       const index = n++;
       if (el === body)
         bodyIndex = index;
@@ -180,28 +200,23 @@
   }
   if (countOnly)
     return T.length + D.length + F.length + E.length;
-  const stringify = () => {
-    const json = JSON.stringify({t: T, d: D, f: F, e: E});
-    if (json.indexOf('\\ud') < 0 && json.indexOf('\\uD') < 0)
-      return json;
-    return json.replace(/\\(\\|u[dD][89a-fA-F][0-9a-fA-F]{2})/g, (m, g) => g === '\\' ? m : '?');
-  };
   // A small answer costs less as the script's result than as a request.
-  const json = stringify();
-  if (!answerUrl || (longTexts.length === 0 && json.length < postFrom))
+  const json = toJson({t: T, d: D, f: F, e: posted > 0 ? E.slice(posted) : E});
+  if (!answerUrl || (longTexts.length === 0 && partPosts.length === 0 && json.length < postFrom))
     return json;
-  // A posted answer, which names how many long texts it comes with, leaves an empty text as
-  // the script's; where a post fails, the script's answer is the text, with every body text
-  // in it.
+  // A posted answer, which names how many long texts and parts it comes with, leaves an empty
+  // text as the script's; where a post fails, the script's answer is the text, with every
+  // body text and element in it.
   const inBand = () => {
     for (let i = bodyTextAt, k = 0; i < D.length; i += documentSpan) {
       if (typeof D[i] === 'number')
         D[i] = longTexts[k++];
     }
-    return stringify();
+    return toJson({t: T, d: D, f: F, e: E});
   };
-  const answerPost = fetch(answerUrl + (longTexts.length > 0 ? '?' + longTexts.length : ''),
-                           {method: 'POST', body: json});
-  return Promise.all([...longPosts, answerPost])
+  const counts = partPosts.length > 0 ? '?' + longTexts.length + ',' + partPosts.length
+      : longTexts.length > 0 ? '?' + longTexts.length : '';
+  const answerPost = fetch(answerUrl + counts, {method: 'POST', body: json});
+  return Promise.all([...longPosts, ...partPosts, answerPost])
       .then(answers => answers.every(r => r.ok) ? '' : inBand(), inBand);
 })

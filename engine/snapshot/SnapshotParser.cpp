@@ -18,26 +18,31 @@ using namespace SnapshotData;
 // that came apart are the documents' as they stand.
 class TParser {
 public:
-  TParser(TSnapshot& Snapshot, std::string_view Answer, std::vector<std::u16string> LongTexts)
-      : FSnapshot(Snapshot), FReader(Answer), FLongTexts(std::move(LongTexts)) {
-    if (Answer.size() > UINT32_MAX)
+  TParser(TSnapshot& Snapshot, std::string_view Answer, std::vector<std::u16string> LongTexts,
+          const std::vector<std::string_view>& ElementParts)
+      : FSnapshot(Snapshot), FAnswer(Answer), FLongTexts(std::move(LongTexts)),
+        FElementParts(ElementParts) {
+    std::size_t Size = Answer.size();
+    for (const std::string_view Part : ElementParts)
+      Size += Part.size();
+    if (Size > UINT32_MAX)
       RaiseMalformedAnswer("文書が大きすぎます");
-    FSnapshot.Arena = std::make_unique_for_overwrite<char16_t[]>(Answer.size());
-    AdviseLargePages(FSnapshot.Arena.get(), Answer.size() * sizeof(char16_t));
+    FSnapshot.Arena = std::make_unique_for_overwrite<char16_t[]>(Size);
+    AdviseLargePages(FSnapshot.Arena.get(), Size * sizeof(char16_t));
   }
 
   void Parse() {
-    FReader.BeginObject();
-    FReader.Key("t");
+    FReader->BeginObject();
+    FReader->Key("t");
     ReadTags();
-    FReader.Key("d");
+    FReader->Key("d");
     ReadDocuments();
-    FReader.Key("f");
+    FReader->Key("f");
     ReadFrames();
-    FReader.Key("e");
+    FReader->Key("e");
     ReadElements();
-    FReader.EndObject();
-    FReader.End();
+    FReader->EndObject();
+    FReader->End();
     if (FLongUsed != FLongTexts.size())
       RaiseMalformedAnswer("本文の数が合いません");
     CheckDocuments();
@@ -46,25 +51,25 @@ public:
 
 private:
   TText Add() {
-    if (!FReader.AtString())
+    if (!FReader->AtString())
       RaiseMalformedAnswer("文字列がありません");
     const std::size_t Offset = FSnapshot.ArenaUsed;
-    const std::size_t Length = FReader.String(FSnapshot.Arena.get() + Offset);
+    const std::size_t Length = FReader->String(FSnapshot.Arena.get() + Offset);
     FSnapshot.ArenaUsed += Length;
     return {static_cast<std::uint32_t>(Offset), static_cast<std::uint32_t>(Length), false};
   }
 
   TText Text() {
-    if (FReader.AtObject()) {
-      FReader.BeginObject();
-      FReader.Key("x");
+    if (FReader->AtObject()) {
+      FReader->BeginObject();
+      FReader->Key("x");
       TText Failure = Add();
       Failure.Failed = true;
-      FReader.EndObject();
+      FReader->EndObject();
       return Failure;
     }
-    if (FReader.AtNull()) {
-      FReader.Null();
+    if (FReader->AtNull()) {
+      FReader->Null();
       return {};
     }
     return Add();
@@ -72,18 +77,18 @@ private:
 
   // The next value of the current table entry.
   TText NextText() {
-    FReader.Item();
+    FReader->Item();
     return Text();
   }
 
   // A body text in the JSON text, or the length of the next long text, which it takes.
   void ReadBodyText(TDocument& D) {
-    FReader.Item();
-    if (!FReader.AtNumber()) {
+    FReader->Item();
+    if (!FReader->AtNumber()) {
       D.BodyText = Text();
       return;
     }
-    const std::int64_t Units = FReader.Integer();
+    const std::int64_t Units = FReader->Integer();
     if (FLongUsed == FLongTexts.size() ||
         Units != static_cast<std::int64_t>(FLongTexts[FLongUsed].size()))
       RaiseMalformedAnswer("本文の長さが合いません");
@@ -91,21 +96,21 @@ private:
   }
 
   std::int64_t Index(std::int64_t Low, std::int64_t High) {
-    const std::int64_t I = FReader.Integer();
+    const std::int64_t I = FReader->Integer();
     if (I < Low || I >= High)
       RaiseMalformedAnswer("番号が範囲外です");
     return I;
   }
 
   std::int64_t NextIndex(std::int64_t Low, std::int64_t High) {
-    FReader.Item();
+    FReader->Item();
     return Index(Low, High);
   }
 
   // An index into a table, or the failure of the read that should have given it.
   std::int64_t NextIndexOrError(std::int64_t Low, std::int64_t High, TText& Error) {
-    FReader.Item();
-    if (FReader.AtObject()) {
+    FReader->Item();
+    if (FReader->AtObject()) {
       Error = Text();
       return -1;
     }
@@ -113,8 +118,8 @@ private:
   }
 
   void ReadTags() {
-    FReader.BeginArray();
-    while (FReader.NextItem()) {
+    FReader->BeginArray();
+    while (FReader->NextItem()) {
       FSnapshot.Tags.emplace_back(FSnapshot.View(Add()));
       FSnapshot.TagKinds.push_back(static_cast<TKind>(NextIndex(KindPlain, KindMeta + 1)));
     }
@@ -122,8 +127,8 @@ private:
 
   // The ranges are checked once the elements and frames are known.
   void ReadDocuments() {
-    FReader.BeginArray();
-    while (FReader.NextItem()) {
+    FReader->BeginArray();
+    while (FReader->NextItem()) {
       TDocument D;
       D.Url = Text();
       D.Base = NextText();
@@ -143,8 +148,8 @@ private:
   }
 
   void ReadFrames() {
-    FReader.BeginArray();
-    while (FReader.NextItem()) {
+    FReader->BeginArray();
+    while (FReader->NextItem()) {
       TFrame F;
       F.Name = Text();
       F.Document = NextIndexOrError(1, static_cast<std::int64_t>(FSnapshot.Documents.size()),
@@ -153,36 +158,49 @@ private:
     }
   }
 
-  // Every element takes at least two bytes of the answer. An element's parent is the element
-  // open after closing as many as its number says, counted from the element before it; each
-  // document's first element opens afresh.
+  // The element table: the parts that came before the answer, each an array of whole
+  // elements, and then the answer's own. Every element takes at least two bytes of the
+  // answer. An element's parent is the element open after closing as many as its number
+  // says, counted from the element before it; each document's first element opens afresh.
   void ReadElements() {
     std::size_t Expected = 0;
-    std::vector<std::uint32_t> Starts;
     for (const TDocument& D : FSnapshot.Documents) {
       Expected += D.Count;
-      Starts.push_back(D.First);
+      FStarts.push_back(D.First);
     }
-    std::sort(Starts.begin(), Starts.end());
-    ReserveLarge(FSnapshot.Elements, std::min(Expected, FReader.Remaining() / 2));
+    std::sort(FStarts.begin(), FStarts.end());
+    std::size_t Remaining = FAnswer.Remaining();
+    for (const std::string_view Part : FElementParts)
+      Remaining += Part.size();
+    ReserveLarge(FSnapshot.Elements, std::min(Expected, Remaining / 2));
     ReserveLarge(FSnapshot.Extras, FSnapshot.Elements.capacity());
-    auto Start = Starts.begin();
-    std::vector<std::int32_t> Open;
-    FReader.BeginArray();
-    while (FReader.NextItem()) {
+    FStart = FStarts.begin();
+    for (const std::string_view Part : FElementParts) {
+      TAnswerReader PartReader(Part);
+      FReader = &PartReader;
+      ReadElementArray();
+      PartReader.End();
+    }
+    FReader = &FAnswer;
+    ReadElementArray();
+  }
+
+  void ReadElementArray() {
+    FReader->BeginArray();
+    while (FReader->NextItem()) {
       const auto Own = static_cast<std::uint32_t>(FSnapshot.Elements.size());
-      for (; Start != Starts.end() && *Start <= Own; ++Start)
-        if (*Start == Own)
-          Open.clear();
+      for (; FStart != FStarts.end() && *FStart <= Own; ++FStart)
+        if (*FStart == Own)
+          FOpen.clear();
       const std::int64_t Place = Index(0, INT64_MAX);
       const std::int64_t Up =
           Place % UpSpan < UpFollows ? Place % UpSpan : NextIndex(UpFollows, INT32_MAX);
-      if (static_cast<std::uint64_t>(Up) > Open.size())
+      if (static_cast<std::uint64_t>(Up) > FOpen.size())
         RaiseMalformedAnswer("親の要素がありません");
-      Open.resize(Open.size() - static_cast<std::size_t>(Up));
+      FOpen.resize(FOpen.size() - static_cast<std::size_t>(Up));
       TElement E;
-      E.Parent = Open.empty() ? -1 : Open.back();
-      Open.push_back(static_cast<std::int32_t>(Own));
+      E.Parent = FOpen.empty() ? -1 : FOpen.back();
+      FOpen.push_back(static_cast<std::int32_t>(Own));
       const std::int64_t Tag = Place / UpSpan / PresentSpan;
       if (Tag >= static_cast<std::int64_t>(FSnapshot.Tags.size()))
         RaiseMalformedAnswer("番号が範囲外です");
@@ -276,18 +294,25 @@ private:
   }
 
   TSnapshot& FSnapshot;
-  TAnswerReader FReader;
+  TAnswerReader FAnswer;
+  TAnswerReader* FReader = &FAnswer;
   std::vector<std::u16string> FLongTexts;
   std::size_t FLongUsed = 0;
+  const std::vector<std::string_view>& FElementParts;
+  // The documents' first elements in order, the next to come, and the elements open.
+  std::vector<std::uint32_t> FStarts;
+  std::vector<std::uint32_t>::const_iterator FStart;
+  std::vector<std::int32_t> FOpen;
 };
 
 } // namespace
 
 DispatchPtr BuildDocumentSnapshot(std::string_view Answer, std::optional<std::uint64_t> FileSize,
                                   const std::string& FileSizeError, std::uint64_t Mark,
-                                  std::vector<std::u16string> LongTexts) {
+                                  std::vector<std::u16string> LongTexts,
+                                  const std::vector<std::string_view>& ElementParts) {
   auto Snapshot = std::make_shared<TSnapshot>();
-  TParser(*Snapshot, Answer, std::move(LongTexts)).Parse();
+  TParser(*Snapshot, Answer, std::move(LongTexts), ElementParts).Parse();
   Snapshot->BuildObjects();
   Snapshot->BuildPlaces(Mark);
   Snapshot->FileSize = FileSize;

@@ -14,9 +14,11 @@ namespace Quorvel {
 // EOleError for an answer that is not of that format. Reading a member that failed in the
 // page raises its text. FileSize is the page's own; when it is missing, FileSizeError is
 // raised on reading it. Mark names the reading in the places of its objects (ElementPlace.h).
-// LongTexts are the body texts that came apart from a posted answer, in their order.
+// LongTexts are the body texts and ElementParts the parts of the element table that came apart
+// from a posted answer, in their order.
 DispatchPtr BuildDocumentSnapshot(std::string_view Answer, std::optional<std::uint64_t> FileSize,
                                   const std::string& FileSizeError, std::uint64_t Mark = 0,
-                                  std::vector<std::u16string> LongTexts = {});
+                                  std::vector<std::u16string> LongTexts = {},
+                                  const std::vector<std::string_view>& ElementParts = {});
 
 } // namespace Quorvel

@@ -6,6 +6,7 @@
 #include "engine/snapshot/PageScript.h"
 #include "engine/snapshot/ScriptRunner.h"
 #include "engine/snapshot/SnapshotParser.h"
+#include "platform/WideString.h"
 #include "tests/support/Display.h"
 #include "tests/support/LoopbackServer.h"
 
@@ -53,10 +54,10 @@ std::string Fetch(WebKitWebView* View, const std::string& Url, const char* Metho
 
 // Text of every kind the answer's bytes must carry unchanged: Japanese, a character beyond
 // the basic plane, escapes, control characters and unpaired surrogates, in many elements,
-// so that the answer is well over what is posted.
+// so that the answer is well over what is posted and its element table comes in parts.
 std::string LargePage() {
   std::string Html = "<!DOCTYPE html><meta charset=utf-8><title>大きな頁</title><body>";
-  for (int I = 0; I < 3000; ++I)
+  for (int I = 0; I < 20000; ++I)
     Html += "<p class='c" + std::to_string(I) + "'>段落 " + std::to_string(I) +
             " \"引用\" \\ 😀 <b>太字</b> <a href='/x" + std::to_string(I) + "'>リンク</a></p>";
   return Html + "<i id=s></i><script>document.getElementById('s').textContent = "
@@ -72,11 +73,27 @@ std::string LongBody(const std::string& Title) {
   return Html;
 }
 
-// Each document's title and body text, the page's first.
+// Each document's title, body text and elements, with their children and values, the
+// page's first.
 std::u16string Documents(const TScriptAnswer& Answer) {
-  const DispatchPtr Doc = BuildDocumentSnapshot(Answer.Text(), 0, {}, 0, Answer.LongTexts);
+  const DispatchPtr Doc =
+      BuildDocumentSnapshot(Answer.Text(), 0, {}, 0, Answer.LongTexts, Answer.ElementPartTexts());
   const auto Said = [](const DispatchPtr& D) {
-    return ReadText(D, u"title") + u"|" + ReadText(ReadObject(D, u"body"), u"innerText") + u"|";
+    std::u16string Text =
+        ReadText(D, u"title") + u"|" + ReadText(ReadObject(D, u"body"), u"innerText") + u"|";
+    const DispatchPtr All = ReadObject(D, u"all");
+    for (std::int32_t I = 0; I < ReadLength(All); ++I) {
+      const DispatchPtr E = Item(All, I);
+      const std::u16string Tag = ReadText(E, u"tagName");
+      Text += Tag + u" " + ReadText(E, u"className") + u" " + ReadText(E, u"id") + u" " +
+              Utf8ToUtf16(std::to_string(ReadLength(ReadObject(E, u"children"))));
+      if (Tag == u"A")
+        Text += u" " + ReadText(E, u"href");
+      if (Tag == u"A" || Tag == u"B" || Tag == u"I")
+        Text += u" " + ReadText(E, u"innerText");
+      Text += u"|";
+    }
+    return Text;
   };
   std::u16string All = Said(Doc);
   const DispatchPtr Frames = ReadObject(Doc, u"frames");
@@ -100,14 +117,16 @@ protected:
 };
 
 // The posted answer says what the script would have given as its value: byte for byte, but
-// for long body texts, which come apart before it, their unpaired surrogates made "?" as in
-// the value. A small answer comes as the value.
+// for long body texts and parts of the element table, which come apart before it, their
+// unpaired surrogates made "?" as in the value. A small answer comes as the value, and so
+// does the whole answer where the posts fail.
 TEST_F(AnswerPostTest, APostedAnswerIsTheScriptsOwnAnswer) {
   const struct {
     const char* Path;
     std::size_t LongTexts;
-  } Pages[] = {{"/large.html", 1}, {"/long.html", 2}, {"/small.html", 0}};
-  for (const auto& [Path, LongTexts] : Pages) {
+    bool InParts;
+  } Pages[] = {{"/large.html", 1, true}, {"/long.html", 2, false}, {"/small.html", 0, false}};
+  for (const auto& [Path, LongTexts, InParts] : Pages) {
     TTestView View;
     ASSERT_TRUE(View.Load(Site.Url(Path)));
     const TScriptAnswer Direct =
@@ -120,17 +139,24 @@ TEST_F(AnswerPostTest, APostedAnswerIsTheScriptsOwnAnswer) {
     EXPECT_EQ(Post.Arrived(), !Small) << Path;
     EXPECT_GT(Direct.Text().size(), Small ? 0u : 65536u) << Path;
     EXPECT_EQ(Posted.LongTexts.size(), LongTexts) << Path;
+    EXPECT_EQ(Posted.ElementParts.size() > 1, InParts) << Path;
     if (LongTexts == 0) {
       EXPECT_TRUE(Posted.Text() == Direct.Text()) << Path;
     }
     EXPECT_TRUE(Documents(Posted) == Documents(Direct)) << Path;
+    // Where the posts are refused, the script's value is the whole answer.
+    const TScriptAnswer Refused =
+        RunSnapshotScript(View.View(), SnapshotScript(TSnapshotMode::Json), Bound, false, nullptr,
+                          SnapshotArguments("quorvel-answer://0123456789abcdef/"));
+    EXPECT_TRUE(Refused.LongTexts.empty() && Refused.ElementParts.empty()) << Path;
+    EXPECT_TRUE(Documents(Refused) == Documents(Direct)) << Path;
   }
 }
 
-// Nobody but the reading posts its answer or its long texts: not a page that guesses an
-// address, not a second post to an address, nothing once the answer and its long texts came
-// (a page may learn the address then), not another view, and not a request other than a
-// POST. A long text is whole units.
+// Nobody but the reading posts its answer, its long texts or its parts: not a page that
+// guesses an address, not a second post to an address, nothing once the answer and all it
+// comes with came (a page may learn the address then), not another view, and not a request
+// other than a POST. A long text is whole units.
 TEST_F(AnswerPostTest, OnlyTheReadingItselfCanPost) {
   TTestView View, Other;
   ASSERT_TRUE(View.Load(Site.Url("/small.html")));
@@ -141,17 +167,23 @@ TEST_F(AnswerPostTest, OnlyTheReadingItselfCanPost) {
   EXPECT_EQ(Fetch(Other.View(), Post.Url(), "POST", SnapshotWorld), "refused");
   EXPECT_EQ(Fetch(View.View(), Post.Url(), "PUT", SnapshotWorld), "refused");
   EXPECT_EQ(Fetch(View.View(), Post.Url() + "0", "POST", SnapshotWorld), "ok");
-  for (const char* Part : {"0", "00", "01", "x", "1/", "?", "?x", "?01"})
+  EXPECT_EQ(Fetch(View.View(), Post.Url() + "e0", "POST", SnapshotWorld, "[1]"), "ok");
+  for (const char* Part : {"0", "00", "01", "x", "1/", "?", "?x", "?01", "e0", "e", "e01", "ex",
+                           "?1,", "?1,x", "?,1", "?1,01"})
     EXPECT_EQ(Fetch(View.View(), Post.Url() + Part, "POST", SnapshotWorld), "refused") << Part;
   EXPECT_EQ(Fetch(Other.View(), Post.Url() + "1", "POST", SnapshotWorld), "refused");
+  EXPECT_EQ(Fetch(Other.View(), Post.Url() + "e1", "POST", SnapshotWorld), "refused");
   EXPECT_EQ(Fetch(View.View(), Post.Url() + "2", "POST", SnapshotWorld, "odd"), "refused");
-  // The answer comes with two long texts; the second is still to come.
-  EXPECT_EQ(Fetch(View.View(), Post.Url() + "?2", "POST", SnapshotWorld), "ok");
+  // The answer comes with two long texts and two parts; the second of each is still to come.
+  EXPECT_EQ(Fetch(View.View(), Post.Url() + "?2,2", "POST", SnapshotWorld), "ok");
   EXPECT_FALSE(Post.Arrived());
-  EXPECT_EQ(Fetch(View.View(), Post.Url() + "?2", "POST", SnapshotWorld), "refused");
+  EXPECT_EQ(Fetch(View.View(), Post.Url() + "?2,2", "POST", SnapshotWorld), "refused");
   EXPECT_EQ(Fetch(View.View(), Post.Url() + "1", "POST", SnapshotWorld), "ok");
+  EXPECT_FALSE(Post.Arrived());
+  EXPECT_EQ(Fetch(View.View(), Post.Url() + "e1", "POST", SnapshotWorld, "[2]"), "ok");
   EXPECT_TRUE(Post.Arrived());
   EXPECT_EQ(Fetch(View.View(), Post.Url() + "3", "POST", SnapshotWorld), "refused");
+  EXPECT_EQ(Fetch(View.View(), Post.Url() + "e2", "POST", SnapshotWorld), "refused");
   EXPECT_EQ(Fetch(View.View(), Post.Url(), "POST"), "refused");
   std::size_t Length = 0;
   char* Text = Post.Take(Length);
@@ -159,6 +191,12 @@ TEST_F(AnswerPostTest, OnlyTheReadingItselfCanPost) {
   g_free(Text);
   // A long text's bytes are its units: "fa" and "ke".
   EXPECT_EQ(Post.TakeLongTexts(), std::vector<std::u16string>(2, u"\u6166\u656b"));
+  std::vector<std::string> Parts;
+  for (const auto& [Bytes, Size] : Post.TakeElementParts()) {
+    Parts.emplace_back(Bytes, Size);
+    g_free(Bytes);
+  }
+  EXPECT_EQ(Parts, (std::vector<std::string>{"[1]", "[2]"}));
 }
 
 } // namespace

@@ -217,6 +217,45 @@ TEST(SnapshotModelTest, ElementsFindTheirParentsFromTheirPlaces) {
             (std::vector<std::string>{"<DIV>", "\t<P>", "\t\t<B>", "\t\t\t<I>", "<SPAN>"}));
 }
 
+// The element table may come in parts before the answer, each of whole elements, cut
+// anywhere between them, a document's end included; the answer's own table holds the rest.
+TEST(SnapshotModelTest, AnElementTableInPartsIsReadAsOneTable) {
+  const auto Answer = [](const std::string& Rest) {
+    return R"({"t":["HTML",0,"HEAD",0,"BODY",0,"DIV",0,"P",0,"B",0,"I",0,"SPAN",0],)"
+           R"("d":["u","","t","m","c",2,"",0,8,0,0,"v","","t","m","c",-1,"",8,1,0,0],"f":[],)"
+           R"("e":)" +
+           Rest + "}";
+  };
+  const std::vector<std::string> Lines = {"<DIV>", "\t<P>", "\t\t<B>", "\t\t\t<I>", "<SPAN>"};
+  const struct {
+    std::vector<std::string_view> Parts;
+    const char* Rest;
+  } Cases[] = {
+      {{"[0,32,65,96]"}, "[128,160,192,227,4,0]"},
+      {{"[0]", "[32,65,96,128,160,192,227,4]"}, "[0]"},
+      {{"[0,32,65,96,128,160,192,227,4,0]"}, "[]"},
+      {{"[]", "[0,32]", "[]", "[65,96,128,160,192]", "[227,4]", "[0]"}, "[]"},
+  };
+  for (const auto& Case : Cases) {
+    const DispatchPtr Doc = BuildDocumentSnapshot(Answer(Case.Rest), 1, {}, 0, {}, Case.Parts);
+    TOutlineTree Tree;
+    BuildTagTree(Doc, Tree);
+    EXPECT_EQ(Tree.Lines(), Lines) << Case.Rest;
+    EXPECT_EQ(ReadLength(ReadObject(Doc, u"all")), 8) << Case.Rest;
+  }
+  const std::vector<std::string_view> Malformed[] = {
+      {"[0,32,65,96,128,160,192,227]", "[4]"},
+      {"[0,32,65,96,128,160,192,227"},
+      {"{}"},
+      {"[0]x"},
+      {""},
+      {"[0,32,65,96,128,160,192,227,4],[0]"},
+  };
+  for (const auto& Parts : Malformed)
+    EXPECT_THROW(BuildDocumentSnapshot(Answer("[0]"), 1, {}, 0, {}, Parts), EOleError)
+        << Parts.front();
+}
+
 // A large snapshot's tree is built in parts at once, below the lone elements that wrap the
 // rest; it has the nodes and places of one walk, FRAME elements left out with all below.
 TEST(SnapshotModelTest, ALargeTreeBuiltInPartsIsTheTreeOfOneWalk) {
