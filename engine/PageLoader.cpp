@@ -411,7 +411,7 @@ void TPageRun::TState::Answered() {
     CheckScriptError(FScriptError);
     Outcome.Document =
         BuildDocumentSnapshot(FAnswer.Text(), FAnswer.FileSize, FAnswer.FileSizeError, 0,
-                              std::move(FAnswer.LongTexts), FAnswer.ElementPartTexts());
+                              std::move(FAnswer.LongTexts), std::move(FAnswer.ElementParts));
   } catch (const std::exception& E) {
     FAnswer = {};
     return Fail(E.what(), false);

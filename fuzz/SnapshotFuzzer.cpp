@@ -1,12 +1,14 @@
-// Feeds arbitrary bytes to the snapshot parser as the page script's answer, and what follows
-// a NUL as its long texts, one per line, a byte to a unit; whatever it accepts must stand the
-// whole analysis without a crash or a failure outside its errors.
+// Feeds arbitrary bytes to the snapshot parser as the page script's answer, what comes before
+// each \x01 in it as a part of its element table, and what follows a NUL as its long texts,
+// one per line, a byte to a unit; whatever it accepts must stand the whole analysis without a
+// crash or a failure outside its errors.
 #include "analysis/AnalyzeCommand.h"
 #include "engine/snapshot/SnapshotParser.h"
 #include "platform/OleError.h"
 #include "platform/StrUtils.h"
 #include "platform/TreeOutline.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -16,11 +18,18 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
   const std::string_view Input(reinterpret_cast<const char*>(Data), Size);
-  const std::string_view Json = Input.substr(0, Input.find('\0'));
+  const std::size_t End = std::min(Input.find('\0'), Input.size());
+  std::string_view Json = Input.substr(0, End);
+  std::vector<Quorvel::ElementPartPtr> Parts;
+  for (std::size_t Cut = Json.find('\x01'); Cut != std::string_view::npos;
+       Cut = Json.find('\x01')) {
+    Parts.push_back(Quorvel::ReadElementPart(Json.substr(0, Cut)));
+    Json.remove_prefix(Cut + 1);
+  }
   std::vector<std::u16string> LongTexts;
-  if (Json.size() < Input.size()) {
+  if (End < Input.size()) {
     LongTexts.emplace_back();
-    for (const char C : Input.substr(Json.size() + 1))
+    for (const char C : Input.substr(End + 1))
       if (C == '\n')
         LongTexts.emplace_back();
       else
@@ -28,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   }
   try {
     const Quorvel::DispatchPtr Document =
-        Quorvel::BuildDocumentSnapshot(Json, Size, {}, 0, std::move(LongTexts));
+        Quorvel::BuildDocumentSnapshot(Json, Size, {}, 0, std::move(LongTexts), std::move(Parts));
     Quorvel::TOutlineTree Tree;
     Quorvel::TStringList Report;
     Quorvel::RunAnalysis(Document, Tree, Report);

@@ -21,8 +21,8 @@
 //
 // A posted answer may come after long texts posted apart, each the UTF-16 units of a body
 // text: a bodyText given as a number is the next of them, that many units long. It may also
-// come after parts of its element table, each a JSON array of whole elements: the table is
-// the parts in their order and then the answer's own "e".
+// come after parts of its element table, each {"t": [the tag table so far], "e": [whole
+// elements]}: the table is the parts' in their order and then the answer's own "e".
 //
 // Both sides take their numbers from here: the page script gets them as its first argument.
 namespace Quorvel::AnswerFormat {

@@ -116,13 +116,15 @@ std::optional<TAddress> AddressOf(WebKitURISchemeRequest* Request) {
 }
 
 // Reads a request's body on a worker thread: it is in the program's memory already, but a
-// copy of tens of megabytes would hold up a frame. A long text's bytes are its UTF-16 units.
+// copy of tens of megabytes would hold up a frame. A long text's bytes are its UTF-16 units;
+// a part of the element table is read there too, while the page reads on.
 struct TBodyRead {
   TAddress Address;
   WebKitURISchemeRequest* Request;
   GInputStream* Stream;
   GByteArray* Bytes = g_byte_array_new();
   std::u16string Units;
+  ElementPartPtr Part;
   bool Complete = false;
   TBodyRead(TAddress A, WebKitURISchemeRequest* R, GInputStream* S)
       : Address(std::move(A)), Request(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(R))), Stream(S) {}
@@ -135,11 +137,17 @@ struct TBodyRead {
   TBodyRead& operator=(const TBodyRead&) = delete;
 
   void Read() {
-    if (Address.Kind != TAnswerPost::TPart::LongText)
-      return ReadBytes();
-    ReadUnits();
-    if (Complete)
-      MakeWellFormed(Units);
+    if (Address.Kind == TAnswerPost::TPart::LongText) {
+      ReadUnits();
+      if (Complete)
+        MakeWellFormed(Units);
+      return;
+    }
+    ReadBytes();
+    if (Complete && Address.Kind == TAnswerPost::TPart::Elements) {
+      Part = ReadElementPart({reinterpret_cast<const char*>(Bytes->data), Bytes->len});
+      g_byte_array_set_size(Bytes, 0);
+    }
   }
 
   void ReadBytes() {
@@ -186,7 +194,7 @@ void BodyRead(GObject*, GAsyncResult* Result, gpointer) {
     Post->ArriveLongText(Address.Number, std::move(Read->Units));
     break;
   case TAnswerPost::TPart::Elements:
-    Post->ArriveElements(Address.Number, std::exchange(Read->Bytes, g_byte_array_new()));
+    Post->ArriveElements(Address.Number, std::move(Read->Part));
     break;
   case TAnswerPost::TPart::Answer:
     Post->Arrive(std::exchange(Read->Bytes, g_byte_array_new()), Address.LongTexts,
@@ -224,8 +232,6 @@ TAnswerPost::~TAnswerPost() {
   Waiting().erase(FKey);
   if (FBytes != nullptr)
     g_byte_array_unref(FBytes);
-  for (const auto& [Number, Bytes] : FElementParts)
-    g_byte_array_unref(Bytes);
 }
 
 char* TAnswerPost::Take(std::size_t& Length) {
@@ -262,16 +268,11 @@ std::vector<std::u16string> TAnswerPost::TakeLongTexts() {
   return Texts;
 }
 
-std::vector<TAnswerPost::TBytes> TAnswerPost::TakeElementParts() {
-  std::vector<TBytes> Parts;
-  for (const auto& [Number, Bytes] : FElementParts) {
-    if (Number >= FElementPartCount) {
-      g_byte_array_unref(Bytes);
-      continue;
-    }
-    const std::size_t Length = Bytes->len;
-    Parts.emplace_back(reinterpret_cast<char*>(g_byte_array_free(Bytes, FALSE)), Length);
-  }
+std::vector<ElementPartPtr> TAnswerPost::TakeElementParts() {
+  std::vector<ElementPartPtr> Parts;
+  for (auto& [Number, Part] : FElementParts)
+    if (Number < FElementPartCount)
+      Parts.push_back(std::move(Part));
   FElementParts.clear();
   return Parts;
 }
@@ -307,10 +308,8 @@ void TAnswerPost::ArriveLongText(int Number, std::u16string Text) {
   CheckArrived();
 }
 
-void TAnswerPost::ArriveElements(int Number, GByteArray* Bytes) {
-  if (const auto Old = FElementParts.find(Number); Old != FElementParts.end())
-    g_byte_array_unref(Old->second);
-  FElementParts[Number] = Bytes;
+void TAnswerPost::ArriveElements(int Number, ElementPartPtr Part) {
+  FElementParts[Number] = std::move(Part);
   CheckArrived();
 }
 

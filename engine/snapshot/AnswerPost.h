@@ -1,12 +1,13 @@
 #pragma once
 
+#include "engine/snapshot/SnapshotParser.h"
+
 #include <gio/gio.h>
 
 #include <cstddef>
 #include <map>
 #include <set>
 #include <string>
-#include <utility>
 #include <vector>
 
 typedef struct _WebKitWebContext WebKitWebContext;
@@ -22,13 +23,11 @@ namespace Quorvel {
 // A page that cannot post answers with the script's value, as before. Long texts of the
 // answer go apart, each to the answer's address and its number, as the UTF-16 units they are
 // made of, while the script reads on, and so do the parts of its element table, each as JSON
-// text; the answer's own post says how many of each it comes with (the address and ?L or
-// ?L,P), and it has arrived once they all have.
+// text read as it comes; the answer's own post says how many of each it comes with (the
+// address and ?L or ?L,P), and it has arrived once they all have.
 class TAnswerPost {
 public:
   enum class TPart { Answer, LongText, Elements };
-  // A part's bytes, owned (g_free), and their length.
-  using TBytes = std::pair<char*, std::size_t>;
 
   explicit TAnswerPost(WebKitWebView* View);
   ~TAnswerPost();
@@ -42,8 +41,8 @@ public:
   char* Take(std::size_t& Length);
   // The long texts that came, by their numbers, unpaired surrogates made "?".
   std::vector<std::u16string> TakeLongTexts();
-  // The parts of the element table that came, by their numbers, owned by the caller.
-  std::vector<TBytes> TakeElementParts();
+  // The parts of the element table that came, read, by their numbers.
+  std::vector<ElementPartPtr> TakeElementParts();
 
   // Sets up the scheme in Context: each request finds its reading by the key in its address.
   static void Serve(WebKitWebContext* Context);
@@ -54,7 +53,7 @@ public:
   // The answer's bytes, read, and how many long texts and parts it comes with.
   void Arrive(GByteArray* Bytes, int LongTexts, int ElementParts);
   void ArriveLongText(int Number, std::u16string Text);
-  void ArriveElements(int Number, GByteArray* Bytes);
+  void ArriveElements(int Number, ElementPartPtr Part);
 
 private:
   void CheckArrived();
@@ -68,7 +67,7 @@ private:
   GByteArray* FBytes = nullptr;
   std::set<int> FLongAccepted, FElementsAccepted;
   std::map<int, std::u16string> FLongTexts;
-  std::map<int, GByteArray*> FElementParts;
+  std::map<int, ElementPartPtr> FElementParts;
 };
 
 } // namespace Quorvel

@@ -56,12 +56,12 @@ DispatchPtr TakeDocumentSnapshot(WebKitWebView* View, std::chrono::milliseconds 
   // The answer of a large page takes a while to read: the window goes on meanwhile. A small
   // one is read sooner than a thread starts.
   DispatchPtr Document;
-  const std::vector<std::string_view> Parts = Answer.ElementPartTexts();
+  const bool InParts = !Answer.ElementParts.empty();
   const auto Build = [&] {
     Document = BuildDocumentSnapshot(Answer.Text(), Answer.FileSize, Answer.FileSizeError, Mark,
-                                     std::move(Answer.LongTexts), Parts);
+                                     std::move(Answer.LongTexts), std::move(Answer.ElementParts));
   };
-  if (Answer.Text().size() < ReadAsideFrom && Parts.empty())
+  if (Answer.Text().size() < ReadAsideFrom && !InParts)
     Build();
   else
     RunAside(Build);

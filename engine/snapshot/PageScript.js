@@ -84,16 +84,19 @@
     return text.length;
   };
   // The element table of a posted answer goes out in parts while the walk goes on, each part
-  // the whole elements read since the last: the engine hands a part over while the page
-  // reads the next, where one answer at the end would be handed over after the walk. The
-  // answer's own table holds the rest.
-  const partValues = countOnly || !answerUrl ? Infinity : 65536;
+  // the tag table so far and the whole elements read since the last: the engine hands a part
+  // over, and the program reads it, while the page reads the next, where one answer at the
+  // end would be handed over and read after the walk. The answer's own table holds the rest.
+  // The first parts are small, so that a page of some thousand elements has one too; each
+  // part is twice the last, up to a size where a post's own cost no longer counts.
+  let partValues = countOnly || !answerUrl ? Infinity : 8192;
   const partPosts = [];
   let posted = 0;
   const postPart = () => {
-    const part = toJson(E.slice(posted));
+    const part = toJson({t: T, e: E.slice(posted)});
     partPosts.push(fetch(answerUrl + 'e' + partPosts.length, {method: 'POST', body: part}));
     posted = E.length;
+    partValues = Math.min(partValues * 2, 65536);
   };
   const tagIds = new Map();
   const documents = [document];

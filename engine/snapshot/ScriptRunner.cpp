@@ -146,15 +146,7 @@ std::string TScriptAnswer::TakeResult(WebKitWebView* View, GAsyncResult* Result,
 void TScriptAnswer::TakePosted(TAnswerPost& Post) {
   Buffer.reset(Post.Take(Length));
   LongTexts = Post.TakeLongTexts();
-  for (const auto& [Bytes, Size] : Post.TakeElementParts())
-    ElementParts.push_back({std::unique_ptr<char, TFree>(Bytes), Size});
-}
-
-std::vector<std::string_view> TScriptAnswer::ElementPartTexts() const {
-  std::vector<std::string_view> Texts;
-  for (const TPart& Part : ElementParts)
-    Texts.emplace_back(Part.Buffer.get(), Part.Length);
-  return Texts;
+  ElementParts = Post.TakeElementParts();
 }
 
 TScriptAnswer RunSnapshotScript(WebKitWebView* View, const std::string& Body,

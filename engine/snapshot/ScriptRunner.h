@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/snapshot/ScriptArguments.h"
+#include "engine/snapshot/SnapshotParser.h"
 
 #include <gio/gio.h>
 
@@ -32,13 +33,8 @@ struct TScriptAnswer {
   std::string_view Text() const { return {Buffer.get(), Length}; }
   // The long texts posted before a posted answer, in their order.
   std::vector<std::u16string> LongTexts;
-  // The parts of the element table posted before a posted answer, in their order.
-  struct TPart {
-    std::unique_ptr<char, TFree> Buffer;
-    std::size_t Length = 0;
-  };
-  std::vector<TPart> ElementParts;
-  std::vector<std::string_view> ElementPartTexts() const;
+  // The parts of the element table posted before a posted answer, read, in their order.
+  std::vector<ElementPartPtr> ElementParts;
   // Takes the result of a call of the snapshot script (webkit_web_view_call_async_javascript_
   // function) as the answer, or the answer Post received when it came. Answers the engine's
   // error text when there is neither, else an empty text.

@@ -2,74 +2,98 @@
 
 #include "engine/snapshot/AnswerReader.h"
 #include "engine/snapshot/SnapshotObjects.h"
+#include "platform/Capture.h"
 #include "platform/LargePages.h"
 
+#include <algorithm>
+#include <exception>
 #include <utility>
 
 namespace Quorvel {
+
+struct TElementPart {
+  SnapshotData::TSnapshot Table;
+  std::exception_ptr Failure;
+};
 
 namespace {
 
 using namespace AnswerFormat;
 using namespace SnapshotData;
 
-// Reads the flat tables of the answer into a snapshot. Every string goes into the arena,
-// which has a unit for each byte of the answer: a string never takes more. The long texts
-// that came apart are the documents' as they stand.
+// Reads the flat tables of the answer, or of a part of its element table, into a snapshot.
+// Every string goes into the arena, which has a unit for each byte of the answer, and room for
+// the strings of the parts read before: a string never takes more. The long texts that came
+// apart are the documents' as they stand.
 class TParser {
 public:
-  TParser(TSnapshot& Snapshot, std::string_view Answer, std::vector<std::u16string> LongTexts,
-          const std::vector<std::string_view>& ElementParts)
-      : FSnapshot(Snapshot), FAnswer(Answer), FLongTexts(std::move(LongTexts)),
-        FElementParts(ElementParts) {
+  TParser(TSnapshot& Snapshot, std::string_view Answer, std::vector<std::u16string> LongTexts = {},
+          std::vector<ElementPartPtr> ElementParts = {})
+      : FSnapshot(Snapshot), FReader(Answer), FLongTexts(std::move(LongTexts)),
+        FElementParts(std::move(ElementParts)) {
     std::size_t Size = Answer.size();
-    for (const std::string_view Part : ElementParts)
-      Size += Part.size();
+    for (const ElementPartPtr& Part : FElementParts)
+      Size += Part->Table.ArenaUsed;
     if (Size > UINT32_MAX)
       RaiseMalformedAnswer("文書が大きすぎます");
     FSnapshot.Arena = std::make_unique_for_overwrite<char16_t[]>(Size);
     AdviseLargePages(FSnapshot.Arena.get(), Size * sizeof(char16_t));
   }
 
-  void Parse() {
-    FReader->BeginObject();
-    FReader->Key("t");
+  // A part of the element table: the tag table so far and whole elements, their parents
+  // left to the answer.
+  void ParsePart() {
+    FReader.BeginObject();
+    FReader.Key("t");
     ReadTags();
-    FReader->Key("d");
+    FReader.Key("e");
+    ReserveLarge(FSnapshot.Elements, FReader.Remaining() / 2);
+    ReserveLarge(FSnapshot.Extras, FSnapshot.Elements.capacity());
+    ReadElementArray();
+    FReader.EndObject();
+    FReader.End();
+  }
+
+  void Parse() {
+    FReader.BeginObject();
+    FReader.Key("t");
+    ReadTags();
+    FReader.Key("d");
     ReadDocuments();
-    FReader->Key("f");
+    FReader.Key("f");
     ReadFrames();
-    FReader->Key("e");
+    FReader.Key("e");
     ReadElements();
-    FReader->EndObject();
-    FReader->End();
+    FReader.EndObject();
+    FReader.End();
     if (FLongUsed != FLongTexts.size())
       RaiseMalformedAnswer("本文の数が合いません");
+    LinkParents();
     CheckDocuments();
     LinkChildren();
   }
 
 private:
   TText Add() {
-    if (!FReader->AtString())
+    if (!FReader.AtString())
       RaiseMalformedAnswer("文字列がありません");
     const std::size_t Offset = FSnapshot.ArenaUsed;
-    const std::size_t Length = FReader->String(FSnapshot.Arena.get() + Offset);
+    const std::size_t Length = FReader.String(FSnapshot.Arena.get() + Offset);
     FSnapshot.ArenaUsed += Length;
     return {static_cast<std::uint32_t>(Offset), static_cast<std::uint32_t>(Length), false};
   }
 
   TText Text() {
-    if (FReader->AtObject()) {
-      FReader->BeginObject();
-      FReader->Key("x");
+    if (FReader.AtObject()) {
+      FReader.BeginObject();
+      FReader.Key("x");
       TText Failure = Add();
       Failure.Failed = true;
-      FReader->EndObject();
+      FReader.EndObject();
       return Failure;
     }
-    if (FReader->AtNull()) {
-      FReader->Null();
+    if (FReader.AtNull()) {
+      FReader.Null();
       return {};
     }
     return Add();
@@ -77,18 +101,18 @@ private:
 
   // The next value of the current table entry.
   TText NextText() {
-    FReader->Item();
+    FReader.Item();
     return Text();
   }
 
   // A body text in the JSON text, or the length of the next long text, which it takes.
   void ReadBodyText(TDocument& D) {
-    FReader->Item();
-    if (!FReader->AtNumber()) {
+    FReader.Item();
+    if (!FReader.AtNumber()) {
       D.BodyText = Text();
       return;
     }
-    const std::int64_t Units = FReader->Integer();
+    const std::int64_t Units = FReader.Integer();
     if (FLongUsed == FLongTexts.size() ||
         Units != static_cast<std::int64_t>(FLongTexts[FLongUsed].size()))
       RaiseMalformedAnswer("本文の長さが合いません");
@@ -96,21 +120,21 @@ private:
   }
 
   std::int64_t Index(std::int64_t Low, std::int64_t High) {
-    const std::int64_t I = FReader->Integer();
+    const std::int64_t I = FReader.Integer();
     if (I < Low || I >= High)
       RaiseMalformedAnswer("番号が範囲外です");
     return I;
   }
 
   std::int64_t NextIndex(std::int64_t Low, std::int64_t High) {
-    FReader->Item();
+    FReader.Item();
     return Index(Low, High);
   }
 
   // An index into a table, or the failure of the read that should have given it.
   std::int64_t NextIndexOrError(std::int64_t Low, std::int64_t High, TText& Error) {
-    FReader->Item();
-    if (FReader->AtObject()) {
+    FReader.Item();
+    if (FReader.AtObject()) {
       Error = Text();
       return -1;
     }
@@ -118,8 +142,8 @@ private:
   }
 
   void ReadTags() {
-    FReader->BeginArray();
-    while (FReader->NextItem()) {
+    FReader.BeginArray();
+    while (FReader.NextItem()) {
       FSnapshot.Tags.emplace_back(FSnapshot.View(Add()));
       FSnapshot.TagKinds.push_back(static_cast<TKind>(NextIndex(KindPlain, KindMeta + 1)));
     }
@@ -127,8 +151,8 @@ private:
 
   // The ranges are checked once the elements and frames are known.
   void ReadDocuments() {
-    FReader->BeginArray();
-    while (FReader->NextItem()) {
+    FReader.BeginArray();
+    while (FReader.NextItem()) {
       TDocument D;
       D.Url = Text();
       D.Base = NextText();
@@ -148,8 +172,8 @@ private:
   }
 
   void ReadFrames() {
-    FReader->BeginArray();
-    while (FReader->NextItem()) {
+    FReader.BeginArray();
+    while (FReader.NextItem()) {
       TFrame F;
       F.Name = Text();
       F.Document = NextIndexOrError(1, static_cast<std::int64_t>(FSnapshot.Documents.size()),
@@ -158,49 +182,57 @@ private:
     }
   }
 
-  // The element table: the parts that came before the answer, each an array of whole
-  // elements, and then the answer's own. Every element takes at least two bytes of the
-  // answer. An element's parent is the element open after closing as many as its number
-  // says, counted from the element before it; each document's first element opens afresh.
+  // The element table: the parts that came before the answer, in their order, and then the
+  // answer's own. Every element takes at least two bytes of the answer.
   void ReadElements() {
     std::size_t Expected = 0;
-    for (const TDocument& D : FSnapshot.Documents) {
+    for (const TDocument& D : FSnapshot.Documents)
       Expected += D.Count;
-      FStarts.push_back(D.First);
-    }
-    std::sort(FStarts.begin(), FStarts.end());
-    std::size_t Remaining = FAnswer.Remaining();
-    for (const std::string_view Part : FElementParts)
-      Remaining += Part.size();
-    ReserveLarge(FSnapshot.Elements, std::min(Expected, Remaining / 2));
+    std::size_t Elements = FReader.Remaining() / 2;
+    for (const ElementPartPtr& Part : FElementParts)
+      Elements += Part->Table.Elements.size();
+    ReserveLarge(FSnapshot.Elements, std::min(Expected, Elements));
     ReserveLarge(FSnapshot.Extras, FSnapshot.Elements.capacity());
-    FStart = FStarts.begin();
-    for (const std::string_view Part : FElementParts) {
-      TAnswerReader PartReader(Part);
-      FReader = &PartReader;
-      ReadElementArray();
-      PartReader.End();
-    }
-    FReader = &FAnswer;
+    for (ElementPartPtr& Part : FElementParts)
+      AddPart(*std::exchange(Part, nullptr));
     ReadElementArray();
   }
 
+  // A part's strings join the arena and its elements the table. Its tags must be the
+  // answer's first ones: its elements were read by their kinds.
+  void AddPart(const TElementPart& Part) {
+    if (Part.Failure)
+      std::rethrow_exception(Part.Failure);
+    const TSnapshot& Table = Part.Table;
+    if (Table.Tags.size() > FSnapshot.Tags.size() ||
+        !std::equal(Table.Tags.begin(), Table.Tags.end(), FSnapshot.Tags.begin()) ||
+        !std::equal(Table.TagKinds.begin(), Table.TagKinds.end(), FSnapshot.TagKinds.begin()))
+      RaiseMalformedAnswer("部分のタグが合いません");
+    const auto Base = static_cast<std::uint32_t>(FSnapshot.ArenaUsed);
+    std::copy_n(Table.Arena.get(), Table.ArenaUsed, FSnapshot.Arena.get() + Base);
+    FSnapshot.ArenaUsed += Table.ArenaUsed;
+    const auto ExtraBase = static_cast<std::uint32_t>(FSnapshot.Extras.size());
+    for (TText T : Table.Extras) {
+      T.Offset += Base;
+      FSnapshot.Extras.push_back(T);
+    }
+    for (TElement E : Table.Elements) {
+      for (TText* T : {&E.Name, &E.Id, &E.Class})
+        T->Offset += Base;
+      E.Extra += ExtraBase;
+      FSnapshot.Elements.push_back(E);
+    }
+  }
+
+  // Each element's Parent holds, until LinkParents, how many of the elements open before it
+  // close first.
   void ReadElementArray() {
-    FReader->BeginArray();
-    while (FReader->NextItem()) {
-      const auto Own = static_cast<std::uint32_t>(FSnapshot.Elements.size());
-      for (; FStart != FStarts.end() && *FStart <= Own; ++FStart)
-        if (*FStart == Own)
-          FOpen.clear();
+    FReader.BeginArray();
+    while (FReader.NextItem()) {
       const std::int64_t Place = Index(0, INT64_MAX);
-      const std::int64_t Up =
-          Place % UpSpan < UpFollows ? Place % UpSpan : NextIndex(UpFollows, INT32_MAX);
-      if (static_cast<std::uint64_t>(Up) > FOpen.size())
-        RaiseMalformedAnswer("親の要素がありません");
-      FOpen.resize(FOpen.size() - static_cast<std::size_t>(Up));
       TElement E;
-      E.Parent = FOpen.empty() ? -1 : FOpen.back();
-      FOpen.push_back(static_cast<std::int32_t>(Own));
+      E.Parent = static_cast<std::int32_t>(
+          Place % UpSpan < UpFollows ? Place % UpSpan : NextIndex(UpFollows, INT32_MAX));
       const std::int64_t Tag = Place / UpSpan / PresentSpan;
       if (Tag >= static_cast<std::int64_t>(FSnapshot.Tags.size()))
         RaiseMalformedAnswer("番号が範囲外です");
@@ -208,6 +240,30 @@ private:
       E.Kind = FSnapshot.TagKinds[E.Tag];
       ReadElementValues(E, Place / UpSpan % PresentSpan);
       FSnapshot.Elements.push_back(E);
+    }
+  }
+
+  // An element's parent is the element open after closing as many as its count says,
+  // counted from the element before it; each document's first element opens afresh.
+  void LinkParents() {
+    std::vector<std::uint32_t> Starts;
+    for (const TDocument& D : FSnapshot.Documents)
+      Starts.push_back(D.First);
+    std::sort(Starts.begin(), Starts.end());
+    auto Start = Starts.begin();
+    std::vector<std::int32_t> Open;
+    auto& Elements = FSnapshot.Elements;
+    for (std::size_t Own = 0; Own < Elements.size(); ++Own) {
+      for (; Start != Starts.end() && *Start <= Own; ++Start)
+        if (*Start == Own)
+          Open.clear();
+      TElement& E = Elements[Own];
+      const auto Up = static_cast<std::size_t>(E.Parent);
+      if (Up > Open.size())
+        RaiseMalformedAnswer("親の要素がありません");
+      Open.resize(Open.size() - Up);
+      E.Parent = Open.empty() ? -1 : Open.back();
+      Open.push_back(static_cast<std::int32_t>(Own));
     }
   }
 
@@ -294,25 +350,26 @@ private:
   }
 
   TSnapshot& FSnapshot;
-  TAnswerReader FAnswer;
-  TAnswerReader* FReader = &FAnswer;
+  TAnswerReader FReader;
   std::vector<std::u16string> FLongTexts;
   std::size_t FLongUsed = 0;
-  const std::vector<std::string_view>& FElementParts;
-  // The documents' first elements in order, the next to come, and the elements open.
-  std::vector<std::uint32_t> FStarts;
-  std::vector<std::uint32_t>::const_iterator FStart;
-  std::vector<std::int32_t> FOpen;
+  std::vector<ElementPartPtr> FElementParts;
 };
 
 } // namespace
 
+ElementPartPtr ReadElementPart(std::string_view Json) {
+  auto Part = std::make_shared<TElementPart>();
+  Part->Failure = Capture([&] { TParser(Part->Table, Json).ParsePart(); });
+  return Part;
+}
+
 DispatchPtr BuildDocumentSnapshot(std::string_view Answer, std::optional<std::uint64_t> FileSize,
                                   const std::string& FileSizeError, std::uint64_t Mark,
                                   std::vector<std::u16string> LongTexts,
-                                  const std::vector<std::string_view>& ElementParts) {
+                                  std::vector<ElementPartPtr> ElementParts) {
   auto Snapshot = std::make_shared<TSnapshot>();
-  TParser(*Snapshot, Answer, std::move(LongTexts), ElementParts).Parse();
+  TParser(*Snapshot, Answer, std::move(LongTexts), std::move(ElementParts)).Parse();
   Snapshot->BuildObjects();
   Snapshot->BuildPlaces(Mark);
   Snapshot->FileSize = FileSize;

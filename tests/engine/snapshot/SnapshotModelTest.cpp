@@ -217,43 +217,61 @@ TEST(SnapshotModelTest, ElementsFindTheirParentsFromTheirPlaces) {
             (std::vector<std::string>{"<DIV>", "\t<P>", "\t\t<B>", "\t\t\t<I>", "<SPAN>"}));
 }
 
-// The element table may come in parts before the answer, each of whole elements, cut
-// anywhere between them, a document's end included; the answer's own table holds the rest.
+// The element table may come in parts before the answer, each with the tag table so far and
+// whole elements, cut anywhere between them, a document's end included; the answer's own
+// table holds the rest. A part is read once and may serve again.
 TEST(SnapshotModelTest, AnElementTableInPartsIsReadAsOneTable) {
-  const auto Answer = [](const std::string& Rest) {
-    return R"({"t":["HTML",0,"HEAD",0,"BODY",0,"DIV",0,"P",0,"B",0,"I",0,"SPAN",0],)"
-           R"("d":["u","","t","m","c",2,"",0,8,0,0,"v","","t","m","c",-1,"",8,1,0,0],"f":[],)"
+  const std::string Tags = R"(["HTML",0,"HEAD",0,"BODY",0,"DIV",0,"P",0,"B",0,"I",0,"SPAN",0])";
+  const auto Answer = [&](const std::string& Rest) {
+    return R"({"t":)" + Tags +
+           R"(,"d":["u","","t","m","c",2,"",0,8,0,0,"v","","t","m","c",-1,"",8,1,0,0],"f":[],)"
            R"("e":)" +
            Rest + "}";
   };
+  const auto Parts = [](const std::vector<std::string>& Texts) {
+    std::vector<ElementPartPtr> Read;
+    for (const std::string& Text : Texts)
+      Read.push_back(ReadElementPart(Text));
+    return Read;
+  };
+  const auto Part = [&](const std::string& Elements, const std::string& PartTags = "") {
+    return R"({"t":)" + (PartTags.empty() ? Tags : PartTags) + R"(,"e":)" + Elements + "}";
+  };
   const std::vector<std::string> Lines = {"<DIV>", "\t<P>", "\t\t<B>", "\t\t\t<I>", "<SPAN>"};
   const struct {
-    std::vector<std::string_view> Parts;
+    std::vector<std::string> Parts;
     const char* Rest;
   } Cases[] = {
-      {{"[0,32,65,96]"}, "[128,160,192,227,4,0]"},
-      {{"[0]", "[32,65,96,128,160,192,227,4]"}, "[0]"},
-      {{"[0,32,65,96,128,160,192,227,4,0]"}, "[]"},
-      {{"[]", "[0,32]", "[]", "[65,96,128,160,192]", "[227,4]", "[0]"}, "[]"},
+      {{Part("[0,32,65,96]")}, "[128,160,192,227,4,0]"},
+      {{Part("[0]", R"(["HTML",0])"), Part("[32,65,96,128,160,192,227,4]")}, "[0]"},
+      {{Part("[0,32,65,96,128,160,192,227,4,0]")}, "[]"},
+      {{Part("[]"), Part("[0,32]"), Part("[]"), Part("[65,96,128,160,192]"), Part("[227,4]"),
+        Part("[0]")},
+       "[]"},
   };
   for (const auto& Case : Cases) {
-    const DispatchPtr Doc = BuildDocumentSnapshot(Answer(Case.Rest), 1, {}, 0, {}, Case.Parts);
-    TOutlineTree Tree;
-    BuildTagTree(Doc, Tree);
-    EXPECT_EQ(Tree.Lines(), Lines) << Case.Rest;
-    EXPECT_EQ(ReadLength(ReadObject(Doc, u"all")), 8) << Case.Rest;
+    const std::vector<ElementPartPtr> Read = Parts(Case.Parts);
+    for (int Build = 0; Build < 2; ++Build) {
+      const DispatchPtr Doc = BuildDocumentSnapshot(Answer(Case.Rest), 1, {}, 0, {}, Read);
+      TOutlineTree Tree;
+      BuildTagTree(Doc, Tree);
+      EXPECT_EQ(Tree.Lines(), Lines) << Case.Rest;
+      EXPECT_EQ(ReadLength(ReadObject(Doc, u"all")), 8) << Case.Rest;
+    }
   }
-  const std::vector<std::string_view> Malformed[] = {
-      {"[0,32,65,96,128,160,192,227]", "[4]"},
-      {"[0,32,65,96,128,160,192,227"},
-      {"{}"},
-      {"[0]x"},
+  const std::vector<std::string> Malformed[] = {
+      {Part("[0,32,65,96,128,160,192,227]"), Part("[4]")},
+      {Part("[0,32,65,96,128,160,192,227")},
+      {Part("[0,32]", R"(["HTML",0])")},
+      {Part("[0]", R"(["HTML",1])")},
+      {Part("[0]", R"(["HTML",0,"HEAD",0,"BODY",0,"DIV",0,"P",0,"B",0,"I",0,"SPAN",0,"X",0])")},
+      {"[0]"},
+      {Part("[0]") + "x"},
       {""},
-      {"[0,32,65,96,128,160,192,227,4],[0]"},
   };
-  for (const auto& Parts : Malformed)
-    EXPECT_THROW(BuildDocumentSnapshot(Answer("[0]"), 1, {}, 0, {}, Parts), EOleError)
-        << Parts.front();
+  for (const auto& Texts : Malformed)
+    EXPECT_THROW(BuildDocumentSnapshot(Answer("[0]"), 1, {}, 0, {}, Parts(Texts)), EOleError)
+        << Texts.front();
 }
 
 // A large snapshot's tree is built in parts at once, below the lone elements that wrap the
