@@ -156,7 +156,7 @@ void AppendPart(TTagOutline& Outline, std::vector<std::uint32_t>* Entries, TPart
 // A tree of this many elements is built in parts, and the element nodes of a frame's document
 // of this many aside: a node costs about a microsecond, a thread less than a tenth of a
 // millisecond, so that a part of a few hundred elements already gains.
-constexpr std::int32_t PartsFrom = 1024;
+constexpr std::int32_t PartsFrom = 512;
 
 // The same nodes as one walk gives, the elements in parts that are built at once. Lone
 // elements (a page's wrapper) are passed first, down to elements that have siblings. Where
