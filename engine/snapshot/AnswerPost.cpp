@@ -144,10 +144,8 @@ struct TBodyRead {
       return;
     }
     ReadBytes();
-    if (Complete && Address.Kind == TAnswerPost::TPart::Elements) {
+    if (Complete && Address.Kind == TAnswerPost::TPart::Elements)
       Part = ReadElementPart({reinterpret_cast<const char*>(Bytes->data), Bytes->len});
-      g_byte_array_set_size(Bytes, 0);
-    }
   }
 
   void ReadBytes() {
