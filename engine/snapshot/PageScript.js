@@ -219,7 +219,17 @@
   };
   const counts = partPosts.length > 0 ? '?' + longTexts.length + ',' + partPosts.length
       : longTexts.length > 0 ? '?' + longTexts.length : '';
-  const answerPost = fetch(answerUrl + counts, {method: 'POST', body: json});
-  return Promise.all([...longPosts, ...partPosts, answerPost])
-      .then(answers => answers.every(r => r.ok) ? '' : inBand(), inBand);
+  // The answer itself goes as a synchronous request: the walk is over, and such a request
+  // reaches the program one to three milliseconds sooner than a fetch, which the engine
+  // starts later.
+  let answered = false;
+  try {
+    const request = new XMLHttpRequest();
+    request.open('POST', answerUrl + counts, false);
+    request.send(json);
+    answered = request.status >= 200 && request.status < 300;
+  } catch (e) {
+  }
+  return Promise.all([...longPosts, ...partPosts])
+      .then(answers => answered && answers.every(r => r.ok) ? '' : inBand(), inBand);
 })

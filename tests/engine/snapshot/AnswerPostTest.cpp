@@ -20,12 +20,9 @@ using namespace QuorvelTest;
 
 constexpr std::chrono::seconds Bound(20);
 
-// What a fetch of Body from the page (or from World) to Url with Method answers: "ok" or
-// "refused".
-std::string Fetch(WebKitWebView* View, const std::string& Url, const char* Method,
-                  const char* World = nullptr, const char* Body = "fake") {
-  const std::string Script = "return fetch('" + Url + "', {method: '" + Method + "', body: '" +
-                             Body + "'}).then(r => r.ok ? 'ok' : 'refused', () => 'refused');";
+// The text value of Script, called in World with Arguments, or the call's error message.
+std::string Evaluate(WebKitWebView* View, const std::string& Script, const char* World,
+                     const TScriptArguments& Arguments = {}) {
   std::string Answer;
   bool Done = false;
   struct TWait {
@@ -33,7 +30,7 @@ std::string Fetch(WebKitWebView* View, const std::string& Url, const char* Metho
     bool* Done;
   } Wait{&Answer, &Done};
   webkit_web_view_call_async_javascript_function(
-      View, Script.c_str(), -1, nullptr, World, nullptr, nullptr,
+      View, Script.c_str(), -1, NewScriptArguments(Arguments), World, nullptr, nullptr,
       [](GObject* Source, GAsyncResult* Result, gpointer Data) {
         auto* W = static_cast<TWait*>(Data);
         GError* Error = nullptr;
@@ -50,6 +47,16 @@ std::string Fetch(WebKitWebView* View, const std::string& Url, const char* Metho
       &Wait);
   IterateUntil([&] { return Done; }, Bound);
   return Answer;
+}
+
+// What a fetch of Body from the page (or from World) to Url with Method answers: "ok" or
+// "refused".
+std::string Fetch(WebKitWebView* View, const std::string& Url, const char* Method,
+                  const char* World = nullptr, const char* Body = "fake") {
+  return Evaluate(View,
+                  "return fetch('" + Url + "', {method: '" + Method + "', body: '" + Body +
+                      "'}).then(r => r.ok ? 'ok' : 'refused', () => 'refused');",
+                  World);
 }
 
 // Text of every kind the answer's bytes must carry unchanged: Japanese, a character beyond
@@ -144,6 +151,15 @@ TEST_F(AnswerPostTest, APostedAnswerIsTheScriptsOwnAnswer) {
       EXPECT_TRUE(Posted.Text() == Direct.Text()) << Path;
     }
     EXPECT_TRUE(Documents(Posted) == Documents(Direct)) << Path;
+    // Once the page learns that its posts came, its value is empty: nothing goes twice.
+    if (!Small) {
+      TAnswerPost Again(View.View());
+      EXPECT_EQ(Evaluate(View.View(), SnapshotScript(TSnapshotMode::Json), SnapshotWorld,
+                         SnapshotArguments(Again.Url())),
+                "")
+          << Path;
+      EXPECT_TRUE(Again.Arrived()) << Path;
+    }
     // Where the posts are refused, the script's value is the whole answer.
     const TScriptAnswer Refused =
         RunSnapshotScript(View.View(), SnapshotScript(TSnapshotMode::Json), Bound, false, nullptr,
