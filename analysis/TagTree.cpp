@@ -5,11 +5,11 @@
 #include "browser/DocumentModel.h"
 #include "platform/Capture.h"
 #include "platform/OleError.h"
-#include "platform/StrUtils.h"
 #include "platform/WideString.h"
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <deque>
 #include <future>
 #include <iterator>
@@ -34,25 +34,27 @@ TLevel BeginLevel(DispatchPtr Collection, int Depth) {
   return {std::move(Collection), Count, 0, Depth};
 }
 
-// A node stays on one line: each CR LF, lone CR or lone LF becomes one space.
-std::string OneLine(std::string Text) {
-  if (std::none_of(Text.begin(), Text.end(), [](char C) { return C == '\r' || C == '\n'; }))
-    return Text;
-  std::string Result;
-  Result.reserve(Text.size());
-  for (std::size_t I = 0; I < Text.size(); ++I) {
-    if (Text[I] == '\r' && I + 1 < Text.size() && Text[I + 1] == '\n')
-      ++I;
-    Result += Text[I] == '\r' || Text[I] == '\n' ? ' ' : Text[I];
+// Appends the UTF-8 of Text to Line; a node stays on one line: each CR LF, lone CR or lone LF
+// becomes one space.
+void AppendOneLine(std::string& Line, std::u16string_view Text) {
+  const auto From = static_cast<std::ptrdiff_t>(Line.size());
+  AppendUtf8(Line, Text);
+  const auto Break = [](char C) { return C == '\r' || C == '\n'; };
+  const auto First = std::find_if(Line.begin() + From, Line.end(), Break);
+  auto Out = First;
+  for (auto In = First; In != Line.end(); ++In) {
+    if (*In == '\r' && In + 1 != Line.end() && In[1] == '\n')
+      ++In;
+    *Out++ = Break(*In) ? ' ' : *In;
   }
-  return Result;
+  Line.erase(Out, Line.end());
 }
 
 void AddPart(std::string& Attributes, const DispatchPtr& Object, std::u16string_view Member,
              const char* Label) {
-  std::string Value;
+  std::u16string Value;
   try {
-    Value = OneLine(Utf16ToUtf8(ReadText(Object, Member)));
+    Value = ReadText(Object, Member);
   } catch (const EOleError&) {
     return;
   }
@@ -61,7 +63,17 @@ void AddPart(std::string& Attributes, const DispatchPtr& Object, std::u16string_
   if (!Attributes.empty())
     Attributes += ':';
   Attributes += Label;
-  Attributes += Value;
+  AppendOneLine(Attributes, Value);
+}
+
+// Whether the tag name, blanks around it aside, is FRAME.
+bool IsFrame(std::u16string_view TagName) {
+  const auto Blank = [](char16_t C) { return C <= u' '; };
+  while (!TagName.empty() && Blank(TagName.front()))
+    TagName.remove_prefix(1);
+  while (!TagName.empty() && Blank(TagName.back()))
+    TagName.remove_suffix(1);
+  return TagName == u"FRAME";
 }
 
 std::string AttributeText(const DispatchPtr& Object) {
@@ -107,13 +119,13 @@ namespace {
 DispatchPtr AddNode(int Depth, TTagOutline& Outline, const DispatchPtr& Element,
                     std::vector<std::uint32_t>* Entries) {
   const std::string Attributes = AttributeText(Element);
-  const std::string TagName = Utf16ToUtf8(ReadText(Element, u"tagname"));
-  if (Trim(TagName) == "FRAME")
+  const std::u16string TagName = ReadText(Element, u"tagname");
+  if (IsFrame(TagName))
     return nullptr;
   std::string Node;
   Node.reserve(TagName.size() + 2 + Attributes.size());
   Node += '<';
-  Node += OneLine(TagName);
+  AppendOneLine(Node, TagName);
   Node += '>';
   Node += Attributes;
   Outline.push_back({Depth, std::move(Node)});

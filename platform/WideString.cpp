@@ -154,6 +154,12 @@ std::string Utf16ToUtf8(std::u16string_view Text) {
   return Out;
 }
 
+void AppendUtf8(std::string& Out, std::u16string_view Text) {
+  const std::size_t At = Out.size();
+  Out.resize(At + Utf8Length(Text));
+  WriteUtf8(Text, Out.data() + At);
+}
+
 void MakeWellFormed(std::u16string& Text) {
   const std::size_t Size = Text.size();
   for (std::size_t I = 0; I < Size; ++I) {

@@ -10,6 +10,8 @@ namespace Quorvel {
 // Both directions put the default character "?" where a character cannot be converted:
 // an unpaired surrogate in UTF-16, an invalid sequence in UTF-8.
 std::string Utf16ToUtf8(std::u16string_view Text);
+// The same, appended to Out.
+void AppendUtf8(std::string& Out, std::u16string_view Text);
 std::u16string Utf8ToUtf16(std::string_view Text);
 
 // Decodes the UTF-8 character at Pos into C; answers its length in bytes, or 0 when the bytes

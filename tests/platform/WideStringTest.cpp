@@ -18,6 +18,9 @@ class Utf16ToUtf8Test : public testing::TestWithParam<TConversionCase> {};
 
 TEST_P(Utf16ToUtf8Test, Converts) {
   EXPECT_EQ(Utf16ToUtf8(GetParam().Utf16), GetParam().Utf8);
+  std::string Appended = "前\xe2\x80";
+  AppendUtf8(Appended, GetParam().Utf16);
+  EXPECT_EQ(Appended, "前\xe2\x80" + GetParam().Utf8);
 }
 
 // A text made well-formed in place says what its conversion says, unit for unit.
