@@ -1,7 +1,9 @@
 #include "engine/snapshot/AnswerPost.h"
 
+#include "engine/snapshot/ScriptRunner.h"
 #include "platform/WideString.h"
 
+#include <JavaScriptCore/JavaScript.h>
 #include <webkit2/webkit2.h>
 
 #include <array>
@@ -18,6 +20,7 @@ namespace Quorvel {
 namespace {
 
 constexpr const char* AnswerScheme = "quorvel-answer";
+constexpr const char* AnswerHandler = "quorvelAnswer";
 constexpr gsize ReadStep = 1 << 20;
 
 // The readings waiting for their answer, by key; only the main loop's thread touches them.
@@ -59,7 +62,8 @@ void Acknowledge(WebKitURISchemeRequest* Request) {
 
 // The address is quorvel-answer://KEY/, the answer's, or quorvel-answer://KEY/?L (with L long
 // texts) or quorvel-answer://KEY/?L,P (and P parts of its element table); quorvel-answer://KEY/N,
-// that of its long text N; or quorvel-answer://KEY/eN, that of its part N; and nothing more.
+// that of its long text N, which comes as a message; or quorvel-answer://KEY/eN, that of its
+// part N; and nothing more.
 struct TAddress {
   std::string Key;
   TAnswerPost::TPart Kind = TAnswerPost::TPart::Answer;
@@ -91,9 +95,8 @@ bool ReadCounts(std::string_view Counts, TAddress& Address) {
   return true;
 }
 
-std::optional<TAddress> AddressOf(WebKitURISchemeRequest* Request) {
+std::optional<TAddress> AddressOf(std::string_view Uri) {
   using TPart = TAnswerPost::TPart;
-  const std::string_view Uri = webkit_uri_scheme_request_get_uri(Request);
   const std::string Prefix = std::string(AnswerScheme) + "://";
   if (Uri.substr(0, Prefix.size()) != Prefix)
     return std::nullopt;
@@ -116,14 +119,13 @@ std::optional<TAddress> AddressOf(WebKitURISchemeRequest* Request) {
 }
 
 // Reads a request's body on a worker thread: it is in the program's memory already, but a
-// copy of tens of megabytes would hold up a frame. A long text's bytes are its UTF-16 units;
-// a part of the element table is read there too, while the page reads on.
+// copy of tens of megabytes would hold up a frame. A part of the element table is read there
+// too, while the page reads on.
 struct TBodyRead {
   TAddress Address;
   WebKitURISchemeRequest* Request;
   GInputStream* Stream;
   GByteArray* Bytes = g_byte_array_new();
-  std::u16string Units;
   ElementPartPtr Part;
   bool Complete = false;
   TBodyRead(TAddress A, WebKitURISchemeRequest* R, GInputStream* S)
@@ -137,12 +139,6 @@ struct TBodyRead {
   TBodyRead& operator=(const TBodyRead&) = delete;
 
   void Read() {
-    if (Address.Kind == TAnswerPost::TPart::LongText) {
-      ReadUnits();
-      if (Complete)
-        MakeWellFormed(Units);
-      return;
-    }
     ReadBytes();
     if (Complete && Address.Kind == TAnswerPost::TPart::Elements)
       Part = ReadElementPart({reinterpret_cast<const char*>(Bytes->data), Bytes->len});
@@ -162,21 +158,6 @@ struct TBodyRead {
       }
     }
   }
-
-  void ReadUnits() {
-    for (;;) {
-      const std::size_t At = Units.size();
-      Units.resize(At + ReadStep / 2);
-      gsize Got = 0;
-      const gboolean Ok =
-          g_input_stream_read_all(Stream, Units.data() + At, ReadStep, &Got, nullptr, nullptr);
-      Units.resize(At + Got / 2);
-      if (!Ok || Got < ReadStep) {
-        Complete = Ok && Got % 2 == 0;
-        return;
-      }
-    }
-  }
 };
 
 // Back on the main loop's thread: the answer goes to its reading if that still waits.
@@ -187,23 +168,18 @@ void BodyRead(GObject*, GAsyncResult* Result, gpointer) {
     return Refuse(Read->Request);
   TAnswerPost* Post = Found->second;
   const TAddress& Address = Read->Address;
-  switch (Address.Kind) {
-  case TAnswerPost::TPart::LongText:
-    Post->ArriveLongText(Address.Number, std::move(Read->Units));
-    break;
-  case TAnswerPost::TPart::Elements:
+  if (Address.Kind == TAnswerPost::TPart::Elements)
     Post->ArriveElements(Address.Number, std::move(Read->Part));
-    break;
-  case TAnswerPost::TPart::Answer:
+  else
     Post->Arrive(std::exchange(Read->Bytes, g_byte_array_new()), Address.LongTexts,
                  Address.ElementParts);
-    break;
-  }
   Acknowledge(Read->Request);
 }
 
 void ServeAnswer(WebKitURISchemeRequest* Request, gpointer) {
-  std::optional<TAddress> Address = AddressOf(Request);
+  std::optional<TAddress> Address = AddressOf(webkit_uri_scheme_request_get_uri(Request));
+  if (Address && Address->Kind == TAnswerPost::TPart::LongText)
+    Address.reset();
   const auto Found = Address ? Waiting().find(Address->Key) : Waiting().end();
   GInputStream* Stream = Found == Waiting().end()
                              ? nullptr
@@ -219,11 +195,83 @@ void ServeAnswer(WebKitURISchemeRequest* Request, gpointer) {
   g_object_unref(Task);
 }
 
+// The text at Index of a message, as the UTF-16 units the engine keeps it in; none where there
+// is no text.
+std::optional<std::u16string> UnitsAt(JSContextRef Context, JSObjectRef Message, unsigned Index) {
+  const JSValueRef Value = JSObjectGetPropertyAtIndex(Context, Message, Index, nullptr);
+  if (Value == nullptr || !JSValueIsString(Context, Value))
+    return std::nullopt;
+  const JSStringRef Text = JSValueToStringCopy(Context, Value, nullptr);
+  if (Text == nullptr)
+    return std::nullopt;
+  std::u16string Units;
+  if (const std::size_t Length = JSStringGetLength(Text); Length > 0)
+    Units.assign(reinterpret_cast<const char16_t*>(JSStringGetCharactersPtr(Text)), Length);
+  JSStringRelease(Text);
+  return Units;
+}
+
+// A long text taken from its message, its unpaired surrogates made "?" on a worker thread.
+struct TLongText {
+  TAddress Address;
+  std::u16string Units;
+};
+
+void LongTextMade(GObject*, GAsyncResult* Result, gpointer) {
+  auto* Text = static_cast<TLongText*>(g_task_get_task_data(G_TASK(Result)));
+  const auto Found = Waiting().find(Text->Address.Key);
+  if (Found != Waiting().end())
+    Found->second->ArriveLongText(Text->Address.Number, std::move(Text->Units));
+}
+
+// A message of the snapshot's world is its address and its text. The script values of the
+// engine's own interface come only as UTF-8, which would cost a conversion each way and lose
+// the text's unpaired surrogates: the older one gives the text as the engine keeps it.
+void MessageReceived(WebKitUserContentManager* Manager, WebKitJavascriptResult* Result, gpointer) {
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  const JSGlobalContextRef Context = webkit_javascript_result_get_global_context(Result);
+  const JSValueRef Value = webkit_javascript_result_get_value(Result);
+  G_GNUC_END_IGNORE_DEPRECATIONS
+  if (Context == nullptr || Value == nullptr || !JSValueIsObject(Context, Value))
+    return;
+  const JSObjectRef Message = JSValueToObject(Context, Value, nullptr);
+  const std::optional<std::u16string> Uri = UnitsAt(Context, Message, 0);
+  std::optional<TAddress> Address = Uri ? AddressOf(Utf16ToUtf8(*Uri)) : std::nullopt;
+  if (!Address || Address->Kind != TAnswerPost::TPart::LongText)
+    return;
+  const auto Found = Waiting().find(Address->Key);
+  if (Found == Waiting().end() || !Found->second->AcceptLongText(Manager, Address->Number))
+    return;
+  std::optional<std::u16string> Units = UnitsAt(Context, Message, 1);
+  if (!Units)
+    return;
+  GTask* Task = g_task_new(nullptr, nullptr, LongTextMade, nullptr);
+  g_task_set_task_data(Task, new TLongText{std::move(*Address), std::move(*Units)},
+                       [](gpointer Text) { delete static_cast<TLongText*>(Text); });
+  g_task_run_in_thread(Task, [](GTask*, gpointer, gpointer Text, GCancellable*) {
+    MakeWellFormed(static_cast<TLongText*>(Text)->Units);
+  });
+  g_object_unref(Task);
+}
+
+// Takes the messages of the snapshot's world of the views of Manager, from the first reading
+// of one of them on.
+void Listen(WebKitUserContentManager* Manager) {
+  if (g_object_get_data(G_OBJECT(Manager), AnswerHandler) != nullptr)
+    return;
+  g_object_set_data(G_OBJECT(Manager), AnswerHandler, GINT_TO_POINTER(1));
+  g_signal_connect(Manager, "script-message-received::quorvelAnswer", G_CALLBACK(MessageReceived),
+                   nullptr);
+  webkit_user_content_manager_register_script_message_handler_in_world(Manager, AnswerHandler,
+                                                                       SnapshotWorld);
+}
+
 } // namespace
 
 TAnswerPost::TAnswerPost(WebKitWebView* View)
     : FView(View), FKey(NewKey()), FUrl(std::string(AnswerScheme) + "://" + FKey + "/") {
   Waiting()[FKey] = this;
+  Listen(webkit_web_view_get_user_content_manager(View));
 }
 
 TAnswerPost::~TAnswerPost() {
@@ -277,9 +325,7 @@ std::vector<ElementPartPtr> TAnswerPost::TakeElementParts() {
 
 GInputStream* TAnswerPost::Accept(WebKitURISchemeRequest* Request, TPart Kind, int Number) {
   const gchar* Method = webkit_uri_scheme_request_get_http_method(Request);
-  const bool Taken = Kind == TPart::Answer     ? FAccepted
-                     : Kind == TPart::LongText ? FLongAccepted.contains(Number)
-                                               : FElementsAccepted.contains(Number);
+  const bool Taken = Kind == TPart::Answer ? FAccepted : FElementsAccepted.contains(Number);
   if (Arrived() || Taken || Method == nullptr || std::string_view(Method) != "POST" ||
       webkit_uri_scheme_request_get_web_view(Request) != FView)
     return nullptr;
@@ -289,8 +335,16 @@ GInputStream* TAnswerPost::Accept(WebKitURISchemeRequest* Request, TPart Kind, i
   if (Kind == TPart::Answer)
     FAccepted = true;
   else
-    (Kind == TPart::LongText ? FLongAccepted : FElementsAccepted).insert(Number);
+    FElementsAccepted.insert(Number);
   return Stream;
+}
+
+bool TAnswerPost::AcceptLongText(WebKitUserContentManager* Manager, int Number) {
+  if (Arrived() || FLongAccepted.contains(Number) ||
+      webkit_web_view_get_user_content_manager(FView) != Manager)
+    return false;
+  FLongAccepted.insert(Number);
+  return true;
 }
 
 void TAnswerPost::Arrive(GByteArray* Bytes, int LongTexts, int ElementParts) {

@@ -13,6 +13,7 @@
 typedef struct _WebKitWebContext WebKitWebContext;
 typedef struct _WebKitWebView WebKitWebView;
 typedef struct _WebKitURISchemeRequest WebKitURISchemeRequest;
+typedef struct _WebKitUserContentManager WebKitUserContentManager;
 
 namespace Quorvel {
 
@@ -21,10 +22,11 @@ namespace Quorvel {
 // does and leaves no conversion on the main thread. Each reading posts to an address of its
 // own, with a key no page can guess, which takes one answer only and only from its view.
 // A page that cannot post answers with the script's value, as before. Long texts of the
-// answer go apart, each to the answer's address and its number, as the UTF-16 units they are
-// made of, while the script reads on, and so do the parts of its element table, each as JSON
-// text read as it comes; the answer's own post says how many of each it comes with (the
-// address and ?L or ?L,P), and it has arrived once they all have.
+// answer go apart, each as a message of the snapshot's world with the answer's address and
+// its number, while the script reads on: the engine hands the text over as the UTF-16 units
+// it is made of. So do the parts of its element table, each as the JSON text of a request
+// read as it comes; the answer's own post says how many of each it comes with (the address
+// and ?L or ?L,P), and it has arrived once they all have.
 class TAnswerPost {
 public:
   enum class TPart { Answer, LongText, Elements };
@@ -46,10 +48,13 @@ public:
 
   // Sets up the scheme in Context: each request finds its reading by the key in its address.
   static void Serve(WebKitWebContext* Context);
-  // The body of Request, to be read as the answer or its long text or part Number, when it
-  // is one this reading waits for: a POST from its view, the first to that address, before
-  // the answer has arrived; null, leaving the request to be refused, otherwise.
+  // The body of Request, to be read as the answer or its part Number, when it is one this
+  // reading waits for: a POST from its view, the first to that address, before the answer
+  // has arrived; null, leaving the request to be refused, otherwise.
   GInputStream* Accept(WebKitURISchemeRequest* Request, TPart Kind, int Number);
+  // Whether a message of the views of Manager is taken as long text Number: one from its
+  // view's, the first with that number, before the answer has arrived.
+  bool AcceptLongText(WebKitUserContentManager* Manager, int Number);
   // The answer's bytes, read, and how many long texts and parts it comes with.
   void Arrive(GByteArray* Bytes, int LongTexts, int ElementParts);
   void ArriveLongText(int Number, std::u16string Text);

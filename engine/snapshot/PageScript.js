@@ -67,19 +67,21 @@
   };
   const T = [], D = [], F = [], E = [];
   const documentSpan = 11, bodyTextAt = 6, postFrom = 65536;
-  // A long body text of a posted answer goes out at once, while the walk goes on, as the
-  // UTF-16 units it is made of: escaping it for JSON would cost a pass and a copy of the
-  // longest value of the answer, and this copy costs the page less than the engine's own
-  // encoding of a text to post. Its place in the table holds its length. Unpaired surrogates
-  // go too: the program makes them "?", as the JSON text's rewrite does.
-  const longTexts = [], longPosts = [];
+  // A long body text of a posted answer goes out at once, while the walk goes on, as a
+  // message to the program: the engine hands a text over as the UTF-16 units it is made of,
+  // where a request would cost the page an encoding of it, and its escaping for JSON a pass
+  // and a copy of the longest value of the answer. Its place in the table holds its length.
+  // Unpaired surrogates go too: the program makes them "?", as the JSON text's rewrite does.
+  // A page where no message can go keeps its text in the answer.
+  const longTexts = [];
   const bodyValue = (text) => {
     if (countOnly || !answerUrl || typeof text !== 'string' || text.length < postFrom)
       return text;
-    const units = new Uint16Array(text.length);
-    for (let i = 0; i < text.length; i++)
-      units[i] = text.charCodeAt(i);
-    longPosts.push(fetch(answerUrl + longTexts.length, {method: 'POST', body: units}));
+    try {
+      window.webkit.messageHandlers.quorvelAnswer.postMessage([answerUrl + longTexts.length, text]);
+    } catch (e) {
+      return text;
+    }
     longTexts.push(text);
     return text.length;
   };
@@ -230,6 +232,6 @@
     answered = request.status >= 200 && request.status < 300;
   } catch (e) {
   }
-  return Promise.all([...longPosts, ...partPosts])
+  return Promise.all(partPosts)
       .then(answers => answered && answers.every(r => r.ok) ? '' : inBand(), inBand);
 })

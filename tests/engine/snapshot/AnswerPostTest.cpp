@@ -109,6 +109,16 @@ std::u16string Documents(const TScriptAnswer& Answer) {
   return All;
 }
 
+// Sends Text as the long text at Address from the snapshot's world of View, or from World;
+// answers "sent", or the error of a world that has no way to send.
+std::string Send(WebKitWebView* View, const std::string& Address, const std::string& Text,
+                 const char* World = SnapshotWorld) {
+  return Evaluate(View,
+                  "window.webkit.messageHandlers.quorvelAnswer.postMessage([address, text]); "
+                  "return 'sent';",
+                  World, {{"address", Address}, {"text", Text}});
+}
+
 class AnswerPostTest : public testing::Test {
 protected:
   void SetUp() override {
@@ -126,7 +136,7 @@ protected:
 // The posted answer says what the script would have given as its value: byte for byte, but
 // for long body texts and parts of the element table, which come apart before it, their
 // unpaired surrogates made "?" as in the value. A small answer comes as the value, and so
-// does the whole answer where the posts fail.
+// does the whole answer where the posts or the messages fail.
 TEST_F(AnswerPostTest, APostedAnswerIsTheScriptsOwnAnswer) {
   const struct {
     const char* Path;
@@ -138,6 +148,16 @@ TEST_F(AnswerPostTest, APostedAnswerIsTheScriptsOwnAnswer) {
     ASSERT_TRUE(View.Load(Site.Url(Path)));
     const TScriptAnswer Direct =
         RunSnapshotScript(View.View(), SnapshotScript(TSnapshotMode::Json), Bound, false);
+    // Where the posts are refused, the script's value is the whole answer: before the view's
+    // first reading, when no message can go, and after it.
+    const auto ExpectWholeWhereRefused = [&](const char* Where) {
+      const TScriptAnswer Refused =
+          RunSnapshotScript(View.View(), SnapshotScript(TSnapshotMode::Json), Bound, false, nullptr,
+                            SnapshotArguments("quorvel-answer://0123456789abcdef/"));
+      EXPECT_TRUE(Refused.LongTexts.empty() && Refused.ElementParts.empty()) << Where;
+      EXPECT_TRUE(Documents(Refused) == Documents(Direct)) << Where;
+    };
+    ExpectWholeWhereRefused(Path);
     TAnswerPost Post(View.View());
     const TScriptAnswer Posted =
         RunSnapshotScript(View.View(), SnapshotScript(TSnapshotMode::Json), Bound, false, &Post,
@@ -160,53 +180,51 @@ TEST_F(AnswerPostTest, APostedAnswerIsTheScriptsOwnAnswer) {
           << Path;
       EXPECT_TRUE(Again.Arrived()) << Path;
     }
-    // Where the posts are refused, the script's value is the whole answer.
-    const TScriptAnswer Refused =
-        RunSnapshotScript(View.View(), SnapshotScript(TSnapshotMode::Json), Bound, false, nullptr,
-                          SnapshotArguments("quorvel-answer://0123456789abcdef/"));
-    EXPECT_TRUE(Refused.LongTexts.empty() && Refused.ElementParts.empty()) << Path;
-    EXPECT_TRUE(Documents(Refused) == Documents(Direct)) << Path;
+    ExpectWholeWhereRefused(Path);
   }
 }
 
 // Nobody but the reading posts its answer, its long texts or its parts: not a page that
 // guesses an address, not a second post to an address, nothing once the answer and all it
 // comes with came (a page may learn the address then), not another view, and not a request
-// other than a POST. A long text is whole units.
+// other than a POST. A long text comes only as a message of the snapshot's world.
 TEST_F(AnswerPostTest, OnlyTheReadingItselfCanPost) {
   TTestView View, Other;
   ASSERT_TRUE(View.Load(Site.Url("/small.html")));
   ASSERT_TRUE(Other.Load(Site.Url("/small.html")));
   TAnswerPost Post(View.View());
+  const TAnswerPost OtherPost(Other.View());
   EXPECT_EQ(Fetch(View.View(), "quorvel-answer://0123456789abcdef0123456789abcdef/", "POST"),
             "refused");
   EXPECT_EQ(Fetch(Other.View(), Post.Url(), "POST", SnapshotWorld), "refused");
   EXPECT_EQ(Fetch(View.View(), Post.Url(), "PUT", SnapshotWorld), "refused");
-  EXPECT_EQ(Fetch(View.View(), Post.Url() + "0", "POST", SnapshotWorld), "ok");
+  EXPECT_EQ(Send(View.View(), Post.Url() + "0", "長い\xF0\x9F\x98\x80本文"), "sent");
+  EXPECT_EQ(Send(View.View(), Post.Url() + "0", "二度目"), "sent");
+  EXPECT_EQ(Send(Other.View(), Post.Url() + "1", "他のビュー"), "sent");
+  EXPECT_NE(Send(View.View(), Post.Url() + "1", "ページ", nullptr), "sent");
   EXPECT_EQ(Fetch(View.View(), Post.Url() + "e0", "POST", SnapshotWorld, "[1]"), "ok");
-  for (const char* Part : {"0", "00", "01", "x", "1/", "?", "?x", "?01", "e0", "e", "e01", "ex",
-                           "?1,", "?1,x", "?,1", "?1,01"})
+  for (const char* Part : {"0", "1", "00", "01", "x", "1/", "?", "?x", "?01", "e0", "e", "e01",
+                           "ex", "?1,", "?1,x", "?,1", "?1,01"})
     EXPECT_EQ(Fetch(View.View(), Post.Url() + Part, "POST", SnapshotWorld), "refused") << Part;
-  EXPECT_EQ(Fetch(Other.View(), Post.Url() + "1", "POST", SnapshotWorld), "refused");
   EXPECT_EQ(Fetch(Other.View(), Post.Url() + "e1", "POST", SnapshotWorld), "refused");
-  EXPECT_EQ(Fetch(View.View(), Post.Url() + "2", "POST", SnapshotWorld, "odd"), "refused");
   // The answer comes with two long texts and two parts; the second of each is still to come.
   EXPECT_EQ(Fetch(View.View(), Post.Url() + "?2,2", "POST", SnapshotWorld), "ok");
   EXPECT_FALSE(Post.Arrived());
   EXPECT_EQ(Fetch(View.View(), Post.Url() + "?2,2", "POST", SnapshotWorld), "refused");
-  EXPECT_EQ(Fetch(View.View(), Post.Url() + "1", "POST", SnapshotWorld), "ok");
-  EXPECT_FALSE(Post.Arrived());
   EXPECT_EQ(Fetch(View.View(), Post.Url() + "e1", "POST", SnapshotWorld, "[2]"), "ok");
+  EXPECT_FALSE(Post.Arrived());
+  for (const char* Address : {"1", "x", "e1", "01"})
+    EXPECT_EQ(Send(View.View(), Post.Url() + Address, "遅い"), "sent");
+  IterateUntil([&] { return Post.Arrived(); }, Bound);
   EXPECT_TRUE(Post.Arrived());
-  EXPECT_EQ(Fetch(View.View(), Post.Url() + "3", "POST", SnapshotWorld), "refused");
+  EXPECT_EQ(Send(View.View(), Post.Url() + "2", "後から"), "sent");
   EXPECT_EQ(Fetch(View.View(), Post.Url() + "e2", "POST", SnapshotWorld), "refused");
   EXPECT_EQ(Fetch(View.View(), Post.Url(), "POST"), "refused");
   std::size_t Length = 0;
   char* Text = Post.Take(Length);
   EXPECT_EQ(std::string(Text, Length), "fake");
   g_free(Text);
-  // A long text's bytes are its units: "fa" and "ke".
-  EXPECT_EQ(Post.TakeLongTexts(), std::vector<std::u16string>(2, u"\u6166\u656b"));
+  EXPECT_EQ(Post.TakeLongTexts(), (std::vector<std::u16string>{u"長い\U0001F600本文", u"遅い"}));
   EXPECT_EQ(Post.TakeElementParts().size(), 2u);
 }
 
