@@ -126,7 +126,7 @@ void WriteUtf8(std::u16string_view Text, char* P) {
 }
 
 // From this many units, a text is converted in two halves at once.
-constexpr std::size_t HalvesFrom = 1 << 20;
+constexpr std::size_t HalvesFrom = 1 << 18;
 
 } // namespace
 
