@@ -168,12 +168,13 @@ void BodyRead(GObject*, GAsyncResult* Result, gpointer) {
     return Refuse(Read->Request);
   TAnswerPost* Post = Found->second;
   const TAddress& Address = Read->Address;
-  if (Address.Kind == TAnswerPost::TPart::Elements)
+  if (Address.Kind == TAnswerPost::TPart::Elements) {
     Post->ArriveElements(Address.Number, std::move(Read->Part));
-  else
-    Post->Arrive(std::exchange(Read->Bytes, g_byte_array_new()), Address.LongTexts,
-                 Address.ElementParts);
-  Acknowledge(Read->Request);
+    return Acknowledge(Read->Request);
+  }
+  Post->Arrive(std::exchange(Read->Bytes, g_byte_array_new()), Address.LongTexts,
+               Address.ElementParts);
+  Post->AcknowledgeAnswer(Read->Request);
 }
 
 void ServeAnswer(WebKitURISchemeRequest* Request, gpointer) {
@@ -276,6 +277,10 @@ TAnswerPost::TAnswerPost(WebKitWebView* View)
 
 TAnswerPost::~TAnswerPost() {
   Waiting().erase(FKey);
+  if (FHeldAnswer != nullptr) {
+    Refuse(FHeldAnswer);
+    g_object_unref(FHeldAnswer);
+  }
   if (FBytes != nullptr)
     g_byte_array_unref(FBytes);
 }
@@ -358,6 +363,16 @@ void TAnswerPost::Arrive(GByteArray* Bytes, int LongTexts, int ElementParts) {
 void TAnswerPost::ArriveLongText(int Number, std::u16string Text) {
   FLongTexts[Number] = std::move(Text);
   CheckArrived();
+  if (FHeldAnswer != nullptr && AllThere(FLongTexts, FLongTextCount)) {
+    Acknowledge(FHeldAnswer);
+    g_object_unref(std::exchange(FHeldAnswer, nullptr));
+  }
+}
+
+void TAnswerPost::AcknowledgeAnswer(WebKitURISchemeRequest* Request) {
+  if (AllThere(FLongTexts, FLongTextCount))
+    return Acknowledge(Request);
+  FHeldAnswer = WEBKIT_URI_SCHEME_REQUEST(g_object_ref(Request));
 }
 
 void TAnswerPost::ArriveElements(int Number, ElementPartPtr Part) {

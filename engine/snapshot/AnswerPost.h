@@ -26,7 +26,9 @@ namespace Quorvel {
 // its number, while the script reads on: the engine hands the text over as the UTF-16 units
 // it is made of. So do the parts of its element table, each as the JSON text of a request
 // read as it comes; the answer's own post says how many of each it comes with (the address
-// and ?L or ?L,P), and it has arrived once they all have.
+// and ?L or ?L,P), and it has arrived once they all have. The answer's post is answered once
+// its long texts have come, which a page does not learn of otherwise: the script ends only
+// when the reading has all it sent.
 class TAnswerPost {
 public:
   enum class TPart { Answer, LongText, Elements };
@@ -58,6 +60,9 @@ public:
   // The answer's bytes, read, and how many long texts and parts it comes with.
   void Arrive(GByteArray* Bytes, int LongTexts, int ElementParts);
   void ArriveLongText(int Number, std::u16string Text);
+  // Answers the answer's Request once its long texts have all come, or refuses it if the
+  // reading ends first.
+  void AcknowledgeAnswer(WebKitURISchemeRequest* Request);
   void ArriveElements(int Number, ElementPartPtr Part);
 
 private:
@@ -70,6 +75,7 @@ private:
   int FElementPartCount = 0;
   bool FArrived = false;
   GByteArray* FBytes = nullptr;
+  WebKitURISchemeRequest* FHeldAnswer = nullptr;
   std::set<int> FLongAccepted, FElementsAccepted;
   std::map<int, std::u16string> FLongTexts;
   std::map<int, ElementPartPtr> FElementParts;

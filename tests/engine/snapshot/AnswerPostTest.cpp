@@ -13,6 +13,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <memory>
+
 namespace {
 
 using namespace Quorvel;
@@ -184,6 +187,34 @@ TEST_F(AnswerPostTest, APostedAnswerIsTheScriptsOwnAnswer) {
   }
 }
 
+// A long text is taken from its message aside, and the page does not learn when: the post
+// of its answer is answered only then, so that a script that ends on its posts ends when
+// the reading has all it sent.
+TEST_F(AnswerPostTest, APostedAnswerIsAnsweredOnceItsLongTextsCame) {
+  TTestView View;
+  ASSERT_TRUE(View.Load(Site.Url("/small.html")));
+  TAnswerPost Post(View.View());
+  EXPECT_EQ(Evaluate(View.View(),
+                     "window.webkit.messageHandlers.quorvelAnswer.postMessage([url + '0', "
+                     "'\\u3042'.repeat(8000000)]); const request = new XMLHttpRequest(); "
+                     "request.open('POST', url + '?1', false); request.send('{}'); "
+                     "return String(request.status);",
+                     SnapshotWorld, {{"url", Post.Url()}}),
+            "200");
+  EXPECT_TRUE(Post.Arrived());
+  EXPECT_EQ(Post.TakeLongTexts(), std::vector<std::u16string>{std::u16string(8000000, u'\u3042')});
+  // A post held for a long text that never comes is refused when the reading ends.
+  auto Lost = std::make_unique<TAnswerPost>(View.View());
+  EXPECT_EQ(Evaluate(View.View(),
+                     "window.held = fetch(url, {method: 'POST', body: '{}'})"
+                     ".then(r => r.ok ? 'ok' : 'refused', () => 'refused'); return 'started';",
+                     SnapshotWorld, {{"url", Lost->Url() + "?1"}}),
+            "started");
+  IterateFor(std::chrono::milliseconds(500));
+  Lost.reset();
+  EXPECT_EQ(Evaluate(View.View(), "return held;", SnapshotWorld), "refused");
+}
+
 // Nobody but the reading posts its answer, its long texts or its parts: not a page that
 // guesses an address, not a second post to an address, nothing once the answer and all it
 // comes with came (a page may learn the address then), not another view, and not a request
@@ -207,9 +238,13 @@ TEST_F(AnswerPostTest, OnlyTheReadingItselfCanPost) {
                            "ex", "?1,", "?1,x", "?,1", "?1,01"})
     EXPECT_EQ(Fetch(View.View(), Post.Url() + Part, "POST", SnapshotWorld), "refused") << Part;
   EXPECT_EQ(Fetch(Other.View(), Post.Url() + "e1", "POST", SnapshotWorld), "refused");
-  // The answer comes with two long texts and two parts; the second of each is still to come.
-  EXPECT_EQ(Fetch(View.View(), Post.Url() + "?2,2", "POST", SnapshotWorld), "ok");
-  EXPECT_FALSE(Post.Arrived());
+  // The answer comes with two long texts and two parts; the second of each is still to come,
+  // and its post is answered once its long texts have come.
+  EXPECT_EQ(Evaluate(View.View(),
+                     "window.answered = fetch(url, {method: 'POST', body: 'fake'})"
+                     ".then(r => r.ok ? 'ok' : 'refused', () => 'refused'); return 'started';",
+                     SnapshotWorld, {{"url", Post.Url() + "?2,2"}}),
+            "started");
   EXPECT_EQ(Fetch(View.View(), Post.Url() + "?2,2", "POST", SnapshotWorld), "refused");
   EXPECT_EQ(Fetch(View.View(), Post.Url() + "e1", "POST", SnapshotWorld, "[2]"), "ok");
   EXPECT_FALSE(Post.Arrived());
@@ -217,6 +252,7 @@ TEST_F(AnswerPostTest, OnlyTheReadingItselfCanPost) {
     EXPECT_EQ(Send(View.View(), Post.Url() + Address, "遅い"), "sent");
   IterateUntil([&] { return Post.Arrived(); }, Bound);
   EXPECT_TRUE(Post.Arrived());
+  EXPECT_EQ(Evaluate(View.View(), "return answered;", SnapshotWorld), "ok");
   EXPECT_EQ(Send(View.View(), Post.Url() + "2", "後から"), "sent");
   EXPECT_EQ(Fetch(View.View(), Post.Url() + "e2", "POST", SnapshotWorld), "refused");
   EXPECT_EQ(Fetch(View.View(), Post.Url(), "POST"), "refused");
