@@ -10,6 +10,7 @@
 #include <charconv>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string_view>
@@ -196,26 +197,57 @@ void ServeAnswer(WebKitURISchemeRequest* Request, gpointer) {
   g_object_unref(Task);
 }
 
-// The text at Index of a message, as the UTF-16 units the engine keeps it in; none where there
-// is no text.
-std::optional<std::u16string> UnitsAt(JSContextRef Context, JSObjectRef Message, unsigned Index) {
+// A string of the engine's script interface, released when it goes; such a string may be read
+// and released on any thread.
+struct TReleaseText {
+  void operator()(OpaqueJSString* Text) const { JSStringRelease(Text); }
+};
+using TTextRef = std::unique_ptr<OpaqueJSString, TReleaseText>;
+
+// The text at Index of a message; none where there is no text. Its characters are made
+// UTF-16 here if they are not already.
+TTextRef TextAt(JSContextRef Context, JSObjectRef Message, unsigned Index) {
   const JSValueRef Value = JSObjectGetPropertyAtIndex(Context, Message, Index, nullptr);
   if (Value == nullptr || !JSValueIsString(Context, Value))
-    return std::nullopt;
-  const JSStringRef Text = JSValueToStringCopy(Context, Value, nullptr);
-  if (Text == nullptr)
-    return std::nullopt;
-  std::u16string Units;
-  if (const std::size_t Length = JSStringGetLength(Text); Length > 0)
-    Units.assign(reinterpret_cast<const char16_t*>(JSStringGetCharactersPtr(Text)), Length);
-  JSStringRelease(Text);
-  return Units;
+    return nullptr;
+  TTextRef Text(JSValueToStringCopy(Context, Value, nullptr));
+  if (Text)
+    JSStringGetCharactersPtr(Text.get());
+  return Text;
 }
 
-// A long text taken from its message, its unpaired surrogates made "?" on a worker thread.
+std::u16string UnitsOf(const TTextRef& Text) {
+  const std::size_t Length = JSStringGetLength(Text.get());
+  if (Length == 0)
+    return {};
+  return {reinterpret_cast<const char16_t*>(JSStringGetCharactersPtr(Text.get())), Length};
+}
+
+// A long text taken from its message, copied out of the engine's string and its unpaired
+// surrogates made "?" on a worker thread: a text of tens of megabytes would hold up a frame.
+// The message's value is kept from the engine's collector until then, as the string may be
+// a view of its characters.
 struct TLongText {
   TAddress Address;
+  JSGlobalContextRef Context;
+  JSValueRef Value;
+  TTextRef Text;
   std::u16string Units;
+  TLongText(TAddress A, JSGlobalContextRef C, JSValueRef V, TTextRef T)
+      : Address(std::move(A)), Context(JSGlobalContextRetain(C)), Value(V), Text(std::move(T)) {
+    JSValueProtect(Context, Value);
+  }
+  ~TLongText() {
+    Text.reset();
+    JSValueUnprotect(Context, Value);
+    JSGlobalContextRelease(Context);
+  }
+  TLongText(const TLongText&) = delete;
+  TLongText& operator=(const TLongText&) = delete;
+  void Make() {
+    Units = UnitsOf(Text);
+    MakeWellFormed(Units);
+  }
 };
 
 void LongTextMade(GObject*, GAsyncResult* Result, gpointer) {
@@ -236,21 +268,19 @@ void MessageReceived(WebKitUserContentManager* Manager, WebKitJavascriptResult* 
   if (Context == nullptr || Value == nullptr || !JSValueIsObject(Context, Value))
     return;
   const JSObjectRef Message = JSValueToObject(Context, Value, nullptr);
-  const std::optional<std::u16string> Uri = UnitsAt(Context, Message, 0);
-  std::optional<TAddress> Address = Uri ? AddressOf(Utf16ToUtf8(*Uri)) : std::nullopt;
-  if (!Address || Address->Kind != TAnswerPost::TPart::LongText)
+  const TTextRef Uri = TextAt(Context, Message, 0);
+  std::optional<TAddress> Address = Uri ? AddressOf(Utf16ToUtf8(UnitsOf(Uri))) : std::nullopt;
+  TTextRef Text = TextAt(Context, Message, 1);
+  if (!Address || Address->Kind != TAnswerPost::TPart::LongText || !Text)
     return;
   const auto Found = Waiting().find(Address->Key);
   if (Found == Waiting().end() || !Found->second->AcceptLongText(Manager, Address->Number))
     return;
-  std::optional<std::u16string> Units = UnitsAt(Context, Message, 1);
-  if (!Units)
-    return;
   GTask* Task = g_task_new(nullptr, nullptr, LongTextMade, nullptr);
-  g_task_set_task_data(Task, new TLongText{std::move(*Address), std::move(*Units)},
-                       [](gpointer Text) { delete static_cast<TLongText*>(Text); });
-  g_task_run_in_thread(Task, [](GTask*, gpointer, gpointer Text, GCancellable*) {
-    MakeWellFormed(static_cast<TLongText*>(Text)->Units);
+  g_task_set_task_data(Task, new TLongText(std::move(*Address), Context, Value, std::move(Text)),
+                       [](gpointer Long) { delete static_cast<TLongText*>(Long); });
+  g_task_run_in_thread(Task, [](GTask*, gpointer, gpointer Long, GCancellable*) {
+    static_cast<TLongText*>(Long)->Make();
   });
   g_object_unref(Task);
 }
