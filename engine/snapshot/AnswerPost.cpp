@@ -226,7 +226,7 @@ std::u16string UnitsOf(const TTextRef& Text) {
 // A long text taken from its message, copied out of the engine's string and its unpaired
 // surrogates made "?" on a worker thread: a text of tens of megabytes would hold up a frame.
 // The message's value is kept from the engine's collector until then, as the string may be
-// a view of its characters.
+// a view of its characters, and let go on the main loop's thread.
 struct TLongText {
   TAddress Address;
   JSGlobalContextRef Context;
@@ -237,21 +237,25 @@ struct TLongText {
       : Address(std::move(A)), Context(JSGlobalContextRetain(C)), Value(V), Text(std::move(T)) {
     JSValueProtect(Context, Value);
   }
-  ~TLongText() {
-    Text.reset();
-    JSValueUnprotect(Context, Value);
-    JSGlobalContextRelease(Context);
-  }
+  ~TLongText() { Release(); }
   TLongText(const TLongText&) = delete;
   TLongText& operator=(const TLongText&) = delete;
   void Make() {
     Units = UnitsOf(Text);
     MakeWellFormed(Units);
   }
+  void Release() {
+    if (Context == nullptr)
+      return;
+    Text.reset();
+    JSValueUnprotect(Context, Value);
+    JSGlobalContextRelease(std::exchange(Context, nullptr));
+  }
 };
 
 void LongTextMade(GObject*, GAsyncResult* Result, gpointer) {
   auto* Text = static_cast<TLongText*>(g_task_get_task_data(G_TASK(Result)));
+  Text->Release();
   const auto Found = Waiting().find(Text->Address.Key);
   if (Found != Waiting().end())
     Found->second->ArriveLongText(Text->Address.Number, std::move(Text->Units));
