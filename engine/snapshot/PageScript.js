@@ -66,16 +66,17 @@
     return json.replace(/\\(\\|u[dD][89a-fA-F][0-9a-fA-F]{2})/g, (m, g) => g === '\\' ? m : '?');
   };
   const T = [], D = [], F = [], E = [];
-  const documentSpan = 11, bodyTextAt = 6, postFrom = 65536;
-  // A long body text of a posted answer goes out at once, while the walk goes on, as a
-  // message to the program: the engine hands a text over as the UTF-16 units it is made of,
-  // where a request would cost the page an encoding of it, and its escaping for JSON a pass
-  // and a copy of the longest value of the answer. Its place in the table holds its length.
-  // Unpaired surrogates go too: the program makes them "?", as the JSON text's rewrite does.
-  // A page where no message can go keeps its text in the answer.
+  const documentSpan = 11, bodyTextAt = 6, postFrom = 65536, apartFrom = 8192;
+  // A long body text goes out at once, while the walk goes on, as a message to the program:
+  // the engine hands a text over as the UTF-16 units it is made of, where a request would cost
+  // the page an encoding of it, and its escaping for JSON a pass and a copy of the longest
+  // value of the answer. Its place in the table holds its length, and the answer is posted.
+  // From some thousand units, a message and a post cost less than the text in the script's
+  // value. Unpaired surrogates go too: the program makes them "?", as the JSON text's rewrite
+  // does. A page where no message can go keeps its text in the answer.
   const longTexts = [];
   const bodyValue = (text) => {
-    if (countOnly || !answerUrl || typeof text !== 'string' || text.length < postFrom)
+    if (countOnly || !answerUrl || typeof text !== 'string' || text.length < apartFrom)
       return text;
     try {
       window.webkit.messageHandlers.quorvelAnswer.postMessage([answerUrl + longTexts.length, text]);

@@ -74,11 +74,12 @@ std::string LargePage() {
                 "'a\\uD800b\\u0001\\t';</script></body>";
 }
 
-// Long well-formed body texts, the page's and its frame's, with a character beyond the basic
-// plane, control characters and the line breaks of blocks.
-std::string LongBody(const std::string& Title) {
+// Long well-formed body texts, the page's and its frame's (some thousand units, which go
+// apart too), with a character beyond the basic plane, control characters and the line breaks
+// of blocks.
+std::string LongBody(const std::string& Title, int Paragraphs = 4000) {
   std::string Html = "<!DOCTYPE html><meta charset=utf-8><title>" + Title + "</title><body>";
-  for (int I = 0; I < 4000; ++I)
+  for (int I = 0; I < Paragraphs; ++I)
     Html += "<p>" + Title + std::to_string(I) + " 本文 😀 \"x\" \\ &#9; tab</p>";
   return Html;
 }
@@ -130,7 +131,7 @@ protected:
     Site.Route("/large.html", LargePage(), "text/html; charset=utf-8");
     Site.Route("/long.html", LongBody("頁") + "<iframe src='/frame.html'></iframe>",
                "text/html; charset=utf-8");
-    Site.Route("/frame.html", LongBody("枠"), "text/html; charset=utf-8");
+    Site.Route("/frame.html", LongBody("枠", 500), "text/html; charset=utf-8");
     Site.Route("/small.html", "<title>小</title><p>小さな頁", "text/html; charset=utf-8");
   }
   TLoopbackServer Site;
