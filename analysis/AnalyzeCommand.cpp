@@ -55,9 +55,9 @@ bool RunAnalysis(const DispatchPtr& Document, TCustomTreeView& TreeView1, TStrin
   };
   const std::function<void()> WriteReport = [&] {
     ReportFailure = Capture([&] {
-      const std::u16string CleanBodyText = GetCleanBodyText(Document);
+      TCleanText CleanBodyText = GetCleanBodyText(Document);
       BodyTextRead = true;
-      WritePageReport(Document, CleanBodyText, Report);
+      WritePageReport(Document, std::move(CleanBodyText), Report);
     });
     if (Joined)
       ReportText = JoinLines(std::exchange(Report.Lines, {}));

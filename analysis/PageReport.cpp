@@ -197,35 +197,17 @@ ReadSectionsAside(const std::vector<std::function<void(TStrings&)>>& Sections) {
 
 } // namespace
 
-// Works on the UTF-16 text as it stands, with the outcome of a round trip through UTF-8: an
-// unpaired surrogate becomes the default character. The text is cleaned where it was read, as
-// no character kept takes more room than it had.
-std::u16string GetCleanBodyText(const DispatchPtr& Document) {
-  std::u16string Text = ReadText(ReadObject(Document, u"body"), u"innerText");
-  const auto IsHigh = [](char16_t C) { return C >= 0xD800 && C <= 0xDBFF; };
-  const auto IsLow = [](char16_t C) { return C >= 0xDC00 && C <= 0xDFFF; };
-  char16_t* P = Text.data();
-  for (std::size_t I = 0; I < Text.size(); ++I) {
-    const char16_t C = Text[I];
-    if (C > u' ' && !IsHigh(C) && !IsLow(C)) {
-      *P++ = C;
-      continue;
-    }
-    if (C == u'\t' || C == u'\r' || C == u'\n' || C == u' ')
-      continue;
-    if (IsHigh(C) && I + 1 < Text.size() && IsLow(Text[I + 1])) {
-      *P++ = C;
-      *P++ = Text[++I];
-    } else {
-      *P++ = IsHigh(C) || IsLow(C) ? u'?' : C;
-    }
-  }
-  Text.resize(static_cast<std::size_t>(P - Text.data()));
-  return Text;
+// A document that made the clean text as its body text came gives it; any other is cleaned
+// here.
+TCleanText GetCleanBodyText(const DispatchPtr& Document) {
+  const DispatchPtr Body = ReadObject(Document, u"body");
+  if (auto* Source = dynamic_cast<ICleanTextSource*>(Body.get()))
+    if (std::unique_ptr<TCleanText> Made = Source->TakeCleanText(u"innerText"))
+      return std::move(*Made);
+  return MakeCleanText(ReadText(Body, u"innerText"));
 }
 
-void WritePageReport(const DispatchPtr& Document, const std::u16string& CleanBodyText,
-                     TStrings& Lines) {
+void WritePageReport(const DispatchPtr& Document, TCleanText CleanBodyText, TStrings& Lines) {
   const bool AtOnce = FixedElementCount(Document) >= ThreadsFrom;
   const auto Sections = GuardedSections(Document, AtOnce);
   auto Aside = AtOnce ? ReadSectionsAside(Sections) : std::vector<std::future<TStringList>>();
@@ -235,10 +217,10 @@ void WritePageReport(const DispatchPtr& Document, const std::u16string& CleanBod
   Guarded([&] { WriteMetaSection(Document, Lines); });
   Lines.Add(" ");
   Lines.Add("［InnerTextの先頭１００文字］");
-  Lines.Add(Utf16ToUtf8(std::u16string_view(CleanBodyText).substr(0, HeadLength)));
+  Lines.Add(Utf16ToUtf8(std::u16string_view(CleanBodyText.Units).substr(0, HeadLength)));
   Lines.Add(" ");
   Lines.Add("［InnerTextの全文字］");
-  Lines.Add(Utf16ToUtf8(CleanBodyText));
+  Lines.Add(std::move(CleanBodyText.Utf8));
   Lines.Add(" ");
   if (Aside.empty()) {
     for (const auto& Section : Sections)

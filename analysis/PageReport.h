@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/CleanText.h"
 #include "platform/Dispatch.h"
 #include "platform/StrUtils.h"
 
@@ -8,13 +9,12 @@
 namespace Quorvel {
 
 // The body's innerText without any TAB, CR, LF or space. A failing read raises.
-std::u16string GetCleanBodyText(const DispatchPtr& Document);
+TCleanText GetCleanBodyText(const DispatchPtr& Document);
 
 // Clears Lines and writes the page report of Document: header facts, meta tags, the head
 // and the whole of CleanBodyText, links, image texts and the texts of b, i and h1 to h6.
 // The meta, link and tag sections each end quietly at their first failing read; any other
 // failing read ends the report and raises, leaving the lines written so far.
-void WritePageReport(const DispatchPtr& Document, const std::u16string& CleanBodyText,
-                     TStrings& Lines);
+void WritePageReport(const DispatchPtr& Document, TCleanText CleanBodyText, TStrings& Lines);
 
 } // namespace Quorvel

@@ -1,6 +1,7 @@
 #include "engine/snapshot/AnswerPost.h"
 
 #include "engine/snapshot/ScriptRunner.h"
+#include "platform/CleanText.h"
 #include "platform/WideString.h"
 
 #include <JavaScriptCore/JavaScript.h>
@@ -225,6 +226,8 @@ std::u16string UnitsOf(const TTextRef& Text) {
 
 // A long text taken from its message, copied out of the engine's string and its unpaired
 // surrogates made "?" on a worker thread: a text of tens of megabytes would hold up a frame.
+// The first one's clean form is made there too, while the page walks on, where the report
+// would make it after the walk.
 // The message's value is kept from the engine's collector until then, as the string may be
 // a view of its characters, and let go on the main loop's thread.
 struct TLongText {
@@ -233,6 +236,7 @@ struct TLongText {
   JSValueRef Value;
   TTextRef Text;
   std::u16string Units;
+  std::unique_ptr<TCleanText> Clean;
   TLongText(TAddress A, JSGlobalContextRef C, JSValueRef V, TTextRef T)
       : Address(std::move(A)), Context(JSGlobalContextRetain(C)), Value(V), Text(std::move(T)) {
     JSValueProtect(Context, Value);
@@ -243,6 +247,8 @@ struct TLongText {
   void Make() {
     Units = UnitsOf(Text);
     MakeWellFormed(Units);
+    if (Address.Number == 0)
+      Clean = std::make_unique<TCleanText>(MakeCleanText(Units));
   }
   void Release() {
     if (Context == nullptr)
@@ -258,7 +264,8 @@ void LongTextMade(GObject*, GAsyncResult* Result, gpointer) {
   Text->Release();
   const auto Found = Waiting().find(Text->Address.Key);
   if (Found != Waiting().end())
-    Found->second->ArriveLongText(Text->Address.Number, std::move(Text->Units));
+    Found->second->ArriveLongText(Text->Address.Number, std::move(Text->Units),
+                                  std::move(Text->Clean));
 }
 
 // A message of the snapshot's world is its address and its text. The script values of the
@@ -394,8 +401,11 @@ void TAnswerPost::Arrive(GByteArray* Bytes, int LongTexts, int ElementParts) {
   CheckArrived();
 }
 
-void TAnswerPost::ArriveLongText(int Number, std::u16string Text) {
+void TAnswerPost::ArriveLongText(int Number, std::u16string Text,
+                                 std::unique_ptr<TCleanText> Clean) {
   FLongTexts[Number] = std::move(Text);
+  if (Number == 0)
+    FFirstClean = std::move(Clean);
   CheckArrived();
   if (FHeldAnswer != nullptr && AllThere(FLongTexts, FLongTextCount)) {
     Acknowledge(FHeldAnswer);

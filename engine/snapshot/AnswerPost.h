@@ -1,11 +1,13 @@
 #pragma once
 
 #include "engine/snapshot/SnapshotParser.h"
+#include "platform/CleanText.h"
 
 #include <gio/gio.h>
 
 #include <cstddef>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -45,6 +47,9 @@ public:
   char* Take(std::size_t& Length);
   // The long texts that came, by their numbers, unpaired surrogates made "?".
   std::vector<std::u16string> TakeLongTexts();
+  // The clean form of the first long text, the page's own body text where it is long, made
+  // while the walk went on.
+  std::unique_ptr<TCleanText> TakeFirstClean() { return std::move(FFirstClean); }
   // The parts of the element table that came, read, by their numbers.
   std::vector<ElementPartPtr> TakeElementParts();
 
@@ -59,7 +64,7 @@ public:
   bool AcceptLongText(WebKitUserContentManager* Manager, int Number);
   // The answer's bytes, read, and how many long texts and parts it comes with.
   void Arrive(GByteArray* Bytes, int LongTexts, int ElementParts);
-  void ArriveLongText(int Number, std::u16string Text);
+  void ArriveLongText(int Number, std::u16string Text, std::unique_ptr<TCleanText> Clean);
   // Answers the answer's Request once its long texts have all come, or refuses it if the
   // reading ends first.
   void AcknowledgeAnswer(WebKitURISchemeRequest* Request);
@@ -78,6 +83,7 @@ private:
   WebKitURISchemeRequest* FHeldAnswer = nullptr;
   std::set<int> FLongAccepted, FElementsAccepted;
   std::map<int, std::u16string> FLongTexts;
+  std::unique_ptr<TCleanText> FFirstClean;
   std::map<int, ElementPartPtr> FElementParts;
 };
 

@@ -59,7 +59,8 @@ DispatchPtr TakeDocumentSnapshot(WebKitWebView* View, std::chrono::milliseconds 
   const bool InParts = !Answer.ElementParts.empty();
   const auto Build = [&] {
     Document = BuildDocumentSnapshot(Answer.Text(), Answer.FileSize, Answer.FileSizeError, Mark,
-                                     std::move(Answer.LongTexts), std::move(Answer.ElementParts));
+                                     std::move(Answer.LongTexts), std::move(Answer.ElementParts),
+                                     std::move(Answer.FirstClean));
   };
   if (Answer.Text().size() < ReadAsideFrom && !InParts)
     Build();

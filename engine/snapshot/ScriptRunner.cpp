@@ -146,6 +146,7 @@ std::string TScriptAnswer::TakeResult(WebKitWebView* View, GAsyncResult* Result,
 void TScriptAnswer::TakePosted(TAnswerPost& Post) {
   Buffer.reset(Post.Take(Length));
   LongTexts = Post.TakeLongTexts();
+  FirstClean = Post.TakeFirstClean();
   ElementParts = Post.TakeElementParts();
 }
 

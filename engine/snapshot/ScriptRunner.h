@@ -33,6 +33,8 @@ struct TScriptAnswer {
   std::string_view Text() const { return {Buffer.get(), Length}; }
   // The long texts posted before a posted answer, in their order.
   std::vector<std::u16string> LongTexts;
+  // The clean form of the first long text, when it was made as it came.
+  std::unique_ptr<TCleanText> FirstClean;
   // The parts of the element table posted before a posted answer, read, in their order.
   std::vector<ElementPartPtr> ElementParts;
   // Takes the result of a call of the snapshot script (webkit_web_view_call_async_javascript_

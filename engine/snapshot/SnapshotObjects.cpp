@@ -123,6 +123,15 @@ DispatchPtr TElementCollection::ScannedTags(const std::vector<std::uint32_t>& Ma
   return ListCollection(*FSnapshot, std::move(List));
 }
 
+// Only a body's innerText, where it came as a long text, has a clean form.
+std::unique_ptr<TCleanText> TElementObject::TakeCleanText(std::u16string_view Name) {
+  const TElement& E = Element();
+  if (E.BodyOf < 0 || E.Kind == KindText || E.Kind == KindLink || !SameName(Name, u"innerText"))
+    return nullptr;
+  const std::lock_guard Lock(FSnapshot->CleanTextTaken);
+  return std::move(FSnapshot->Documents[static_cast<std::size_t>(E.BodyOf)].LongBodyClean);
+}
+
 // Members by length first: the analysis reads several members of every element.
 Variant TElementObject::GetProperty(std::u16string_view Name) {
   const TElement& E = Element();

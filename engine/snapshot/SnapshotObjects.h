@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/snapshot/AnswerFormat.h"
+#include "platform/CleanText.h"
 #include "platform/Dispatch.h"
 #include "platform/ElementPlace.h"
 #include "platform/OleError.h"
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -46,6 +48,8 @@ struct TDocument {
   TText BodyText;
   // A long body text that came apart from the answer; BodyText is empty then.
   std::u16string LongBodyText;
+  // Its clean form, made as it came, until the body gives it away.
+  std::unique_ptr<TCleanText> LongBodyClean;
   std::uint32_t First = 0, Count = 0, FrameFirst = 0, FrameCount = 0;
 };
 
@@ -96,10 +100,11 @@ protected:
   std::uint32_t FIndex;
 };
 
-class TElementObject : public TSnapshotEntry {
+class TElementObject : public TSnapshotEntry, public ICleanTextSource {
 public:
   using TSnapshotEntry::TSnapshotEntry;
   Variant GetProperty(std::u16string_view Name) override;
+  std::unique_ptr<TCleanText> TakeCleanText(std::u16string_view Name) override;
   std::uint32_t PlaceEntry() const override { return FIndex; }
 
 private:
@@ -149,6 +154,8 @@ struct TSnapshot : std::enable_shared_from_this<TSnapshot> {
   std::vector<TElementObject> ElementObjects;
   std::vector<TElementCollection> ChildCollections;
   std::shared_ptr<TPlaceTable> Places;
+  // Guards the one change a snapshot knows: a clean body text given away.
+  std::mutex CleanTextTaken;
 
   std::u16string_view View(const TText& T) const { return {Arena.get() + T.Offset, T.Length}; }
   Variant Value(const TText& T) const {

@@ -28,9 +28,10 @@ using namespace SnapshotData;
 class TParser {
 public:
   TParser(TSnapshot& Snapshot, std::string_view Answer, std::vector<std::u16string> LongTexts = {},
-          std::vector<ElementPartPtr> ElementParts = {})
+          std::vector<ElementPartPtr> ElementParts = {},
+          std::unique_ptr<TCleanText> FirstClean = nullptr)
       : FSnapshot(Snapshot), FReader(Answer), FLongTexts(std::move(LongTexts)),
-        FElementParts(std::move(ElementParts)) {
+        FFirstClean(std::move(FirstClean)), FElementParts(std::move(ElementParts)) {
     std::size_t Size = Answer.size();
     for (const ElementPartPtr& Part : FElementParts)
       Size += Part->Table.ArenaUsed;
@@ -116,6 +117,8 @@ private:
     if (FLongUsed == FLongTexts.size() ||
         Units != static_cast<std::int64_t>(FLongTexts[FLongUsed].size()))
       RaiseMalformedAnswer("本文の長さが合いません");
+    if (FLongUsed == 0)
+      D.LongBodyClean = std::move(FFirstClean);
     D.LongBodyText = std::move(FLongTexts[FLongUsed++]);
   }
 
@@ -352,6 +355,7 @@ private:
   TSnapshot& FSnapshot;
   TAnswerReader FReader;
   std::vector<std::u16string> FLongTexts;
+  std::unique_ptr<TCleanText> FFirstClean;
   std::size_t FLongUsed = 0;
   std::vector<ElementPartPtr> FElementParts;
 };
@@ -367,9 +371,11 @@ ElementPartPtr ReadElementPart(std::string_view Json) {
 DispatchPtr BuildDocumentSnapshot(std::string_view Answer, std::optional<std::uint64_t> FileSize,
                                   const std::string& FileSizeError, std::uint64_t Mark,
                                   std::vector<std::u16string> LongTexts,
-                                  std::vector<ElementPartPtr> ElementParts) {
+                                  std::vector<ElementPartPtr> ElementParts,
+                                  std::unique_ptr<TCleanText> FirstClean) {
   auto Snapshot = std::make_shared<TSnapshot>();
-  TParser(*Snapshot, Answer, std::move(LongTexts), std::move(ElementParts)).Parse();
+  TParser(*Snapshot, Answer, std::move(LongTexts), std::move(ElementParts), std::move(FirstClean))
+      .Parse();
   Snapshot->BuildObjects();
   Snapshot->BuildPlaces(Mark);
   Snapshot->FileSize = FileSize;

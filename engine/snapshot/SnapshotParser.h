@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/CleanText.h"
 #include "platform/Dispatch.h"
 
 #include <cstdint>
@@ -22,10 +23,12 @@ ElementPartPtr ReadElementPart(std::string_view Json);
 // page raises its text. FileSize is the page's own; when it is missing, FileSizeError is
 // raised on reading it. Mark names the reading in the places of its objects (ElementPlace.h).
 // LongTexts are the body texts and ElementParts the parts of the element table that came
-// apart from a posted answer, in their order.
+// apart from a posted answer, in their order, and FirstClean the clean form of the first long
+// text, kept for its document's body to give.
 DispatchPtr BuildDocumentSnapshot(std::string_view Answer, std::optional<std::uint64_t> FileSize,
                                   const std::string& FileSizeError, std::uint64_t Mark = 0,
                                   std::vector<std::u16string> LongTexts = {},
-                                  std::vector<ElementPartPtr> ElementParts = {});
+                                  std::vector<ElementPartPtr> ElementParts = {},
+                                  std::unique_ptr<TCleanText> FirstClean = nullptr);
 
 } // namespace Quorvel

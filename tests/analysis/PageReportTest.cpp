@@ -33,7 +33,7 @@ TLines Concat(std::initializer_list<TLines> Parts) {
 TLines Report(TTestDocument& Doc, const std::u16string& Clean = u"") {
   TStringList Lines;
   Lines.Add("left over from the last run");
-  WritePageReport(Doc.Dispatch(), Clean, Lines);
+  WritePageReport(Doc.Dispatch(), MakeCleanText(Clean), Lines);
   return Lines.Lines;
 }
 
@@ -266,7 +266,7 @@ TEST(WritePageReport, FailingHeaderReadEndsTheReportWithWhatWasWritten) {
   Doc.Fail(Doc.Document(), u"Cookie");
   TStringList Lines;
   Lines.Add("old");
-  EXPECT_THROW(WritePageReport(Doc.Dispatch(), u"", Lines), EOleError);
+  EXPECT_THROW(WritePageReport(Doc.Dispatch(), {}, Lines), EOleError);
   EXPECT_TRUE(SameLines(Lines.Lines, {"URL:u", "TITLE:", "LastModified:"}));
 }
 
@@ -281,7 +281,9 @@ class CleanBodyTextTest : public testing::TestWithParam<TCleanCase> {};
 TEST_P(CleanBodyTextTest, RemovesTabCrLfAndSpaceOnly) {
   TTestDocument Doc;
   Doc.Set(Doc.Body(), u"innerText", GetParam().Body);
-  EXPECT_EQ(GetCleanBodyText(Doc.Dispatch()), GetParam().Clean);
+  const TCleanText Clean = GetCleanBodyText(Doc.Dispatch());
+  EXPECT_EQ(Clean.Units, GetParam().Clean);
+  EXPECT_EQ(Clean.Utf8, Utf16ToUtf8(GetParam().Clean));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -175,6 +175,13 @@ TEST_F(AnswerPostTest, APostedAnswerIsTheScriptsOwnAnswer) {
       EXPECT_TRUE(Posted.Text() == Direct.Text()) << Path;
     }
     EXPECT_TRUE(Documents(Posted) == Documents(Direct)) << Path;
+    // The page's own long body text came with the clean form the report would make of it.
+    ASSERT_EQ(Posted.FirstClean != nullptr, LongTexts > 0) << Path;
+    if (Posted.FirstClean) {
+      const TCleanText Clean = MakeCleanText(Posted.LongTexts[0]);
+      EXPECT_TRUE(Posted.FirstClean->Units == Clean.Units) << Path;
+      EXPECT_EQ(Posted.FirstClean->Utf8, Clean.Utf8) << Path;
+    }
     // Once the page learns that its posts came, its value is empty: nothing goes twice.
     if (!Small) {
       TAnswerPost Again(View.View());

@@ -124,6 +124,21 @@ TEST(SnapshotModelTest, LongBodyTextsComeApart) {
   EXPECT_EQ(ReadText(Doc, u"URL"), u"u");
 }
 
+// The clean form that came with the first long text is its body's to give, once: a later
+// reader cleans the text anew, as does the reader of another body, and the text stays.
+TEST(SnapshotModelTest, TheFirstLongTextsCleanFormIsGivenOnce) {
+  const DispatchPtr Doc =
+      BuildDocumentSnapshot(LongTextAnswer("4", "4"), 1, {}, 0, {u"a\tb\n", u"\U0001F600 x"}, {},
+                            std::make_unique<TCleanText>(TCleanText{u"made", "made"}));
+  const DispatchPtr Frame = ReadObject(Item(ReadObject(Doc, u"frames"), 0), u"document");
+  EXPECT_EQ(GetCleanBodyText(Frame).Utf8, "\U0001F600x");
+  EXPECT_EQ(GetCleanBodyText(Doc).Utf8, "made");
+  const TCleanText Anew = GetCleanBodyText(Doc);
+  EXPECT_EQ(Anew.Units, u"ab");
+  EXPECT_EQ(Anew.Utf8, "ab");
+  EXPECT_EQ(BodyText(Doc), u"a\tb\n");
+}
+
 TEST(SnapshotModelTest, LongTextsThatDoNotMatchRaise) {
   const struct {
     const char* PageUnits;
@@ -405,7 +420,7 @@ TEST(SnapshotModelTest, ALargeReportReadInSectionsIsTheReportOfOneWalk) {
       R"({"t":["BODY",0,"A",2,"B",1,"H2",1,"IMG",3],"d":["u","","t","m","c",0,"本文",0,)" +
           std::to_string(1 + 4 * Sections) + R"(,0,0],"f":[],"e":[)" + Elements + "]}",
       1, {});
-  const std::u16string Clean = GetCleanBodyText(Doc);
+  const TCleanText Clean = GetCleanBodyText(Doc);
   TStringList Aside, OneWalk;
   WritePageReport(Doc, Clean, Aside);
   WritePageReport(std::make_shared<TNotFixed>(Doc), Clean, OneWalk);
