@@ -4,43 +4,28 @@
 
 namespace Quorvel {
 
-namespace {
-
-bool IsHigh(char16_t C) {
-  return C >= 0xD800 && C <= 0xDBFF;
-}
-bool IsLow(char16_t C) {
-  return C >= 0xDC00 && C <= 0xDFFF;
-}
-
-// Writes the clean units of Text to Out, which has room for all of Text; answers the end.
-char16_t* WriteClean(std::u16string_view Text, char16_t* Out) {
+// The text is cleaned where it stands, as no character kept takes more room than it had.
+TCleanText MakeCleanText(std::u16string Text) {
   const std::size_t Size = Text.size();
+  char16_t* Out = Text.data();
   for (std::size_t I = 0; I < Size; ++I) {
     const char16_t C = Text[I];
-    if (C > u' ' && !IsHigh(C) && !IsLow(C)) {
+    const bool High = IsHighSurrogate(C), Low = IsLowSurrogate(C);
+    if (C > u' ' && !High && !Low) {
       *Out++ = C;
       continue;
     }
     if (C == u'\t' || C == u'\r' || C == u'\n' || C == u' ')
       continue;
-    if (IsHigh(C) && I + 1 < Size && IsLow(Text[I + 1])) {
+    if (High && I + 1 < Size && IsLowSurrogate(Text[I + 1])) {
       *Out++ = C;
       *Out++ = Text[++I];
     } else {
-      *Out++ = IsHigh(C) || IsLow(C) ? u'?' : C;
+      *Out++ = High || Low ? u'?' : C;
     }
   }
-  return Out;
-}
-
-} // namespace
-
-TCleanText MakeCleanText(std::u16string_view Text) {
-  TCleanText Clean;
-  Clean.Units.resize(Text.size());
-  char16_t* const Begin = Clean.Units.data();
-  Clean.Units.resize(static_cast<std::size_t>(WriteClean(Text, Begin) - Begin));
+  Text.resize(static_cast<std::size_t>(Out - Text.data()));
+  TCleanText Clean{std::move(Text), {}};
   Clean.Utf8 = Utf16ToUtf8(Clean.Units);
   return Clean;
 }

@@ -13,7 +13,7 @@ struct TCleanText {
   std::string Utf8;
 };
 
-TCleanText MakeCleanText(std::u16string_view Text);
+TCleanText MakeCleanText(std::u16string Text);
 
 // An object that made the clean form of a text member of its own as the text came, so that
 // the reader of that form need not make it after reading the whole text. The form is taken

@@ -11,13 +11,6 @@ namespace {
 
 constexpr char DefaultChar = '?';
 
-bool IsHigh(char16_t C) {
-  return C >= 0xD800 && C <= 0xDBFF;
-}
-bool IsLow(char16_t C) {
-  return C >= 0xDC00 && C <= 0xDFFF;
-}
-
 // Writes C at P, which has room for four bytes; returns the end of what it wrote.
 char* PutUtf8(char* P, char32_t C) {
   if (C < 0x80) {
@@ -48,7 +41,7 @@ bool ThreeByteUnit(const char* P, const char* End, char16_t& Unit) {
   if ((B0 & 0xF0) != 0xE0 || (B1 & 0xC0) != 0x80 || (B2 & 0xC0) != 0x80)
     return false;
   Unit = static_cast<char16_t>(((B0 & 0x0F) << 12) | ((B1 & 0x3F) << 6) | (B2 & 0x3F));
-  return Unit >= 0x800 && !IsHigh(Unit) && !IsLow(Unit);
+  return Unit >= 0x800 && !IsHighSurrogate(Unit) && !IsLowSurrogate(Unit);
 }
 
 } // namespace
@@ -92,10 +85,10 @@ std::size_t Utf8Length(std::u16string_view Text) {
     const char16_t C = Text[I];
     if (C < 0x80)
       continue;
-    if (IsHigh(C) && I + 1 < Text.size() && IsLow(Text[I + 1])) {
+    if (IsHighSurrogate(C) && I + 1 < Text.size() && IsLowSurrogate(Text[I + 1])) {
       Length += 2;
       ++I;
-    } else if (!IsHigh(C) && !IsLow(C)) {
+    } else if (!IsHighSurrogate(C) && !IsLowSurrogate(C)) {
       Length += C < 0x800 ? 1 : 2;
     }
   }
@@ -112,11 +105,11 @@ void WriteUtf8(std::u16string_view Text, char* P) {
     } else if (C < 0x800) {
       *P++ = static_cast<char>(0xC0 | (C >> 6));
       *P++ = static_cast<char>(0x80 | (C & 0x3F));
-    } else if (!IsHigh(C) && !IsLow(C)) {
+    } else if (!IsHighSurrogate(C) && !IsLowSurrogate(C)) {
       *P++ = static_cast<char>(0xE0 | (C >> 12));
       *P++ = static_cast<char>(0x80 | ((C >> 6) & 0x3F));
       *P++ = static_cast<char>(0x80 | (C & 0x3F));
-    } else if (IsHigh(C) && I + 1 < Size && IsLow(Text[I + 1])) {
+    } else if (IsHighSurrogate(C) && I + 1 < Size && IsLowSurrogate(Text[I + 1])) {
       P = PutUtf8(P, 0x10000 + ((char32_t(C) - 0xD800) << 10) + (Text[I + 1] - 0xDC00));
       ++I;
     } else {
@@ -139,7 +132,7 @@ std::string Utf16ToUtf8(std::u16string_view Text) {
     return Out;
   }
   std::size_t Half = Text.size() / 2;
-  if (IsHigh(Text[Half - 1]) && IsLow(Text[Half]))
+  if (IsHighSurrogate(Text[Half - 1]) && IsLowSurrogate(Text[Half]))
     ++Half;
   const std::u16string_view First = Text.substr(0, Half), Second = Text.substr(Half);
   auto SecondLength = std::async(std::launch::async, Utf8Length, Second);
@@ -163,9 +156,9 @@ void AppendUtf8(std::string& Out, std::u16string_view Text) {
 void MakeWellFormed(std::u16string& Text) {
   const std::size_t Size = Text.size();
   for (std::size_t I = 0; I < Size; ++I) {
-    if (!IsHigh(Text[I]) && !IsLow(Text[I]))
+    if (!IsHighSurrogate(Text[I]) && !IsLowSurrogate(Text[I]))
       continue;
-    if (IsHigh(Text[I]) && I + 1 < Size && IsLow(Text[I + 1]))
+    if (IsHighSurrogate(Text[I]) && I + 1 < Size && IsLowSurrogate(Text[I + 1]))
       ++I;
     else
       Text[I] = DefaultChar;

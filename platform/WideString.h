@@ -25,6 +25,13 @@ const char* PutUtf16(const char* From, const char* End, char16_t*& P);
 // The text with every invalid UTF-8 sequence replaced by "?".
 std::string MakeValidUtf8(std::string_view Text);
 
+inline bool IsHighSurrogate(char16_t C) {
+  return C >= 0xD800 && C <= 0xDBFF;
+}
+inline bool IsLowSurrogate(char16_t C) {
+  return C >= 0xDC00 && C <= 0xDFFF;
+}
+
 // Replaces every unpaired surrogate of Text by "?", as the conversions do.
 void MakeWellFormed(std::u16string& Text);
 
