@@ -5,11 +5,11 @@
 #include "browser/DocumentModel.h"
 #include "platform/OleError.h"
 #include "platform/WideString.h"
+#include "platform/WorkerThreads.h"
 
 #include <cstddef>
 #include <exception>
 #include <functional>
-#include <future>
 #include <utility>
 #include <vector>
 
@@ -102,10 +102,12 @@ void WriteTagItems(const DispatchPtr& Document, std::u16string_view TagName,
   }
   const auto Parts = static_cast<std::int32_t>(PartCount());
   const auto Begin = [&](std::int32_t Part) { return PartBegin(Count, Part, Parts); };
-  std::vector<std::future<TItems>> Later;
+  std::vector<TLater<TItems>> Later;
   for (std::int32_t Part = 1; Part < Parts; ++Part)
-    Later.push_back(std::async(std::launch::async, ReadItems, std::cref(Document), TagName,
-                               Begin(Part), Begin(Part + 1), std::cref(Write)));
+    Later.push_back(
+        StartLater([&Document, TagName, First = Begin(Part), End = Begin(Part + 1), &Write] {
+          return ReadItems(Document, TagName, First, End, Write);
+        }));
   TItems Items = ReadItems(Document, TagName, 0, Begin(1), Write);
   for (std::size_t Part = 0;; ++Part) {
     for (std::string& Line : Items.Lines.Lines)
@@ -114,7 +116,7 @@ void WriteTagItems(const DispatchPtr& Document, std::u16string_view TagName,
       std::rethrow_exception(Items.Failure);
     if (Part == Later.size())
       return;
-    Items = Later[Part].get();
+    Items = Later[Part].Get();
   }
 }
 
@@ -182,12 +184,12 @@ std::vector<std::function<void(TStrings&)>> GuardedSections(const DispatchPtr& D
 
 // Of a large document that may be read from several threads, the sections are read at once,
 // each into lines of its own, while the report's beginning is written.
-std::vector<std::future<TStringList>>
+std::vector<TLater<TStringList>>
 ReadSectionsAside(const std::vector<std::function<void(TStrings&)>>& Sections) {
-  std::vector<std::future<TStringList>> Read;
+  std::vector<TLater<TStringList>> Read;
   Read.reserve(Sections.size());
   for (const auto& Section : Sections)
-    Read.push_back(std::async(std::launch::async, [&Section] {
+    Read.push_back(StartLater([&Section] {
       TStringList Lines;
       Section(Lines);
       return Lines;
@@ -210,7 +212,7 @@ TCleanText GetCleanBodyText(const DispatchPtr& Document) {
 void WritePageReport(const DispatchPtr& Document, TCleanText CleanBodyText, TStrings& Lines) {
   const bool AtOnce = FixedElementCount(Document) >= ThreadsFrom;
   const auto Sections = GuardedSections(Document, AtOnce);
-  auto Aside = AtOnce ? ReadSectionsAside(Sections) : std::vector<std::future<TStringList>>();
+  auto Aside = AtOnce ? ReadSectionsAside(Sections) : std::vector<TLater<TStringList>>();
   Lines.Clear();
   WriteHeader(Document, Lines);
   Lines.Add("［メタタグ］");
@@ -227,7 +229,7 @@ void WritePageReport(const DispatchPtr& Document, TCleanText CleanBodyText, TStr
       Section(Lines);
   }
   for (auto& Read : Aside) {
-    TStringList Section = Read.get();
+    TStringList Section = Read.Get();
     for (std::string& Line : Section.Lines)
       Lines.Add(std::move(Line));
   }

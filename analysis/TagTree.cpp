@@ -6,12 +6,11 @@
 #include "platform/Capture.h"
 #include "platform/OleError.h"
 #include "platform/WideString.h"
+#include "platform/WorkerThreads.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstddef>
 #include <deque>
-#include <future>
 #include <iterator>
 #include <string>
 
@@ -190,11 +189,11 @@ void AddElementParts(int Depth, TTagOutline& Outline, DispatchPtr Parent,
   const auto Parts = static_cast<std::int32_t>(PartCount());
   const auto Begin = [&](std::int32_t Part) { return PartBegin(Count, Part, Parts); };
   std::vector<TPart> Later(static_cast<std::size_t>(Parts - 1));
-  // Declared after the parts they fill: a future of std::async waits in its destructor, so
-  // that a failing first part leaves no part running on what goes.
-  std::vector<std::future<void>> Built;
+  // Declared after the parts they fill: a later result waits for its work as it goes, so that
+  // a failing first part leaves no part running on what goes.
+  std::vector<TLater<void>> Built;
   for (std::int32_t Part = 1; Part < Parts; ++Part)
-    Built.push_back(std::async(std::launch::async, [&, Part] {
+    Built.push_back(StartLater([&, Part] {
       TPart& Own = Later[static_cast<std::size_t>(Part - 1)];
       Own.Outline.reserve(static_cast<std::size_t>(Elements / Parts));
       AddElementRange(Depth, Own.Outline, ReadObject(Parent, u"children"), Begin(Part),
@@ -202,25 +201,23 @@ void AddElementParts(int Depth, TTagOutline& Outline, DispatchPtr Parent,
     }));
   AddElementRange(Depth, Outline, Collection, 0, Begin(1), Entries);
   for (std::size_t Part = 0; Part < Later.size(); ++Part) {
-    Built[Part].get();
+    Built[Part].Get();
     AppendPart(Outline, Entries, Later[Part]);
   }
 }
 
-// A run of the frames' nodes, or the element nodes of a frame's document built aside. A
-// future of std::async waits in its destructor: no part outlives the segment it fills.
+// A run of the frames' nodes, or the element nodes of a frame's document built aside. A later
+// result waits for its work as it goes: no part outlives the segment it fills.
 struct TFrameSegment {
   TPart Part;
-  std::future<void> Built;
+  TLater<void> Built;
 };
 
 // Whether the element nodes of a frame's document go to a thread of their own: for a large
 // document that may be read from several threads, while the machine has a thread for it.
 bool BuildAside(const DispatchPtr& FrameDocument, const std::deque<TFrameSegment>& Segments) {
-  const auto Running = std::count_if(Segments.begin(), Segments.end(), [](const auto& S) {
-    return S.Built.valid() &&
-           S.Built.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
-  });
+  const auto Running = std::count_if(Segments.begin(), Segments.end(),
+                                     [](const auto& S) { return S.Built.Running(); });
   return static_cast<std::size_t>(Running) + 1 < PartCount() &&
          FixedElementCount(FrameDocument) >= PartsFrom;
 }
@@ -247,11 +244,10 @@ void WalkFrames(int Depth, std::deque<TFrameSegment>& Segments, DispatchPtr Fram
       Levels.push_back(BeginLevel(ReadObject(FrameDocument, u"frames"), FrameDepth + 1));
     } else if (BuildAside(FrameDocument, Segments)) {
       TFrameSegment& Aside = Segments.emplace_back();
-      Aside.Built =
-          std::async(std::launch::async, [&Aside, FrameDocument, FrameDepth, WithEntries] {
-            AddElementNodes(FrameDepth + 1, Aside.Part.Outline, BodyChildren(FrameDocument),
-                            Aside.Part.EntriesOrNone(WithEntries));
-          });
+      Aside.Built = StartLater([&Aside, FrameDocument, FrameDepth, WithEntries] {
+        AddElementNodes(FrameDepth + 1, Aside.Part.Outline, BodyChildren(FrameDocument),
+                        Aside.Part.EntriesOrNone(WithEntries));
+      });
       Segments.emplace_back();
     } else {
       AddElementNodes(FrameDepth + 1, Here.Outline, BodyChildren(FrameDocument),
@@ -274,7 +270,7 @@ void AddFrameNodes(int Depth, TTagOutline& Outline, const DispatchPtr& Document,
       [&] { WalkFrames(Depth, Segments, ReadObject(Document, u"frames"), Entries != nullptr); });
   for (TFrameSegment& Segment : Segments) {
     const std::exception_ptr PartFailure =
-        Segment.Built.valid() ? Capture([&] { Segment.Built.get(); }) : nullptr;
+        Segment.Built.Valid() ? Capture([&] { Segment.Built.Get(); }) : nullptr;
     AppendPart(Outline, Entries, Segment.Part);
     if (PartFailure)
       std::rethrow_exception(PartFailure);

@@ -1,18 +1,22 @@
 #include "platform/RunAside.h"
 
+#include "platform/WorkerThreads.h"
+
 #include <glib.h>
 
 #include <atomic>
-#include <thread>
+#include <mutex>
 
 namespace Quorvel {
 
 std::vector<std::exception_ptr> RunAside(const std::vector<std::function<void()>>& Works) {
   std::vector<std::exception_ptr> Failures(Works.size());
   std::atomic<std::size_t> Running = Works.size();
-  std::vector<std::thread> Workers;
+  // The last work holds it until it has woken the loop: the wait below ends only then, so that
+  // no work touches what this call owns once it has returned.
+  std::mutex Waking;
   for (std::size_t I = 0; I < Works.size(); ++I)
-    Workers.emplace_back([&, I] {
+    StartOnWorker([&, I] {
       try {
         Works[I]();
       } catch (...) {
@@ -20,13 +24,13 @@ std::vector<std::exception_ptr> RunAside(const std::vector<std::function<void()>
       }
       // Wakes the loop even when it has nothing else to do; a wake-up before it blocks is
       // kept for it.
+      const std::lock_guard Lock(Waking);
       if (Running.fetch_sub(1, std::memory_order_acq_rel) == 1)
         g_main_context_wakeup(nullptr);
     });
   while (Running.load(std::memory_order_acquire) > 0)
     g_main_context_iteration(nullptr, TRUE);
-  for (std::thread& Worker : Workers)
-    Worker.join();
+  const std::lock_guard Done(Waking);
   return Failures;
 }
 

@@ -1,9 +1,9 @@
 #include "platform/WideString.h"
 
 #include "platform/LargePages.h"
+#include "platform/WorkerThreads.h"
 
 #include <cstdint>
-#include <future>
 
 namespace Quorvel {
 
@@ -135,15 +135,16 @@ std::string Utf16ToUtf8(std::u16string_view Text) {
   if (IsHighSurrogate(Text[Half - 1]) && IsLowSurrogate(Text[Half]))
     ++Half;
   const std::u16string_view First = Text.substr(0, Half), Second = Text.substr(Half);
-  auto SecondLength = std::async(std::launch::async, Utf8Length, Second);
+  auto SecondLength = StartLater([Second] { return Utf8Length(Second); });
   const std::size_t FirstLength = Utf8Length(First);
-  const std::size_t Length = FirstLength + SecondLength.get();
+  const std::size_t Length = FirstLength + SecondLength.Get();
   std::string Out;
   ReserveLarge(Out, Length);
   Out.resize(Length);
-  auto SecondWritten = std::async(std::launch::async, WriteUtf8, Second, Out.data() + FirstLength);
+  auto SecondWritten =
+      StartLater([Second, To = Out.data() + FirstLength] { WriteUtf8(Second, To); });
   WriteUtf8(First, Out.data());
-  SecondWritten.get();
+  SecondWritten.Get();
   return Out;
 }
 
