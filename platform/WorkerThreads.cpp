@@ -39,18 +39,15 @@ public:
     std::vector<std::thread> Ended;
     {
       const std::lock_guard Lock(FMutex);
-      Ended = std::exchange(FEnded, {});
       if (!FIdle.empty()) {
         TWorker* Idle = FIdle.back();
         FIdle.pop_back();
         Idle->Work = std::move(Work);
         Idle->Wake.notify_one();
       } else {
-        TWorker& Worker = FWorkers.emplace_back();
-        Worker.Self = std::prev(FWorkers.end());
-        Worker.Work = std::move(Work);
-        Worker.Thread = std::thread([this, &Worker] { Serve(Worker); });
+        Spawn(std::move(Work));
       }
+      Ended = std::exchange(FEnded, {});
     }
     for (std::thread& Thread : Ended)
       Thread.join();
@@ -63,6 +60,20 @@ private:
     std::condition_variable Wake;
     std::list<TWorker>::iterator Self;
   };
+
+  // A thread the system refuses leaves no worker behind; the refusal goes to the caller, as
+  // that of a thread of its own would.
+  void Spawn(std::function<void()> Work) {
+    TWorker& Worker = FWorkers.emplace_back();
+    Worker.Self = std::prev(FWorkers.end());
+    Worker.Work = std::move(Work);
+    try {
+      Worker.Thread = std::thread([this, &Worker] { Serve(Worker); });
+    } catch (...) {
+      FWorkers.pop_back();
+      throw;
+    }
+  }
 
   // Runs the worker's works until it has been idle too long; it then leaves its thread to
   // be joined by the next start.

@@ -52,9 +52,11 @@ private:
 template <typename F> auto StartLater(F Work) -> TLater<std::invoke_result_t<F&>> {
   using R = std::invoke_result_t<F&>;
   auto Task = std::make_shared<std::packaged_task<R()>>(std::move(Work));
-  TLater<R> Later(Task->get_future());
-  StartOnWorker([Task] { (*Task)(); });
-  return Later;
+  std::future<R> Result = Task->get_future();
+  // Only the work holds its task: where it gets no thread, the task goes with it and nothing
+  // waits for it.
+  StartOnWorker([Task = std::move(Task)] { (*Task)(); });
+  return TLater<R>(std::move(Result));
 }
 
 } // namespace Quorvel
