@@ -4,6 +4,7 @@
 
 #include "browser/DocumentModel.h"
 #include "platform/Capture.h"
+#include "platform/ElementRun.h"
 #include "platform/OleError.h"
 #include "platform/WideString.h"
 #include "platform/WorkerThreads.h"
@@ -49,21 +50,29 @@ void AppendOneLine(std::string& Line, std::u16string_view Text) {
   Line.erase(Out, Line.end());
 }
 
-void AddPart(std::string& Attributes, const DispatchPtr& Object, std::u16string_view Member,
-             const char* Label) {
-  std::u16string Value;
-  try {
-    Value = ReadText(Object, Member);
-  } catch (const EOleError&) {
-    return;
-  }
+// Appends the attribute part Label Value to Line, whose attribute text begins at From; an empty
+// value gives no part.
+void AppendAttribute(std::string& Line, std::size_t From, std::u16string_view Value,
+                     const char* Label) {
   if (Value.empty())
     return;
-  if (!Attributes.empty())
-    Attributes += ':';
-  Attributes += Label;
-  AppendOneLine(Attributes, Value);
+  if (Line.size() > From)
+    Line += ':';
+  Line += Label;
+  AppendOneLine(Line, Value);
 }
+
+struct TAttributePart {
+  std::u16string_view Member;
+  TElementAttribute Which;
+  const char* Label;
+};
+
+constexpr TAttributePart AttributeParts[] = {
+    {u"name", TElementAttribute::Name, "name="},
+    {u"id", TElementAttribute::Id, "id="},
+    {u"classname", TElementAttribute::ClassName, "class="},
+};
 
 // Whether the tag name, blanks around it aside, is FRAME.
 bool IsFrame(std::u16string_view TagName) {
@@ -77,10 +86,26 @@ bool IsFrame(std::u16string_view TagName) {
 
 std::string AttributeText(const DispatchPtr& Object) {
   std::string Attributes;
-  AddPart(Attributes, Object, u"name", "name=");
-  AddPart(Attributes, Object, u"id", "id=");
-  AddPart(Attributes, Object, u"classname", "class=");
+  for (const TAttributePart& Part : AttributeParts) {
+    std::u16string Value;
+    try {
+      Value = ReadText(Object, Part.Member);
+    } catch (const EOleError&) {
+      continue;
+    }
+    AppendAttribute(Attributes, 0, Value, Part.Label);
+  }
   return Attributes;
+}
+
+// "<" the tag name ">", the start of every element's node.
+std::string NodeStart(std::u16string_view TagName, std::size_t Rest) {
+  std::string Node;
+  Node.reserve(TagName.size() + 2 + Rest);
+  Node += '<';
+  AppendOneLine(Node, TagName);
+  Node += '>';
+  return Node;
 }
 
 DispatchPtr BodyChildren(const DispatchPtr& Document) {
@@ -121,20 +146,68 @@ DispatchPtr AddNode(int Depth, TTagOutline& Outline, const DispatchPtr& Element,
   const std::u16string TagName = ReadText(Element, u"tagname");
   if (IsFrame(TagName))
     return nullptr;
-  std::string Node;
-  Node.reserve(TagName.size() + 2 + Attributes.size());
-  Node += '<';
-  AppendOneLine(Node, TagName);
-  Node += '>';
+  std::string Node = NodeStart(TagName, Attributes.size());
   Node += Attributes;
   Outline.push_back({Depth, std::move(Node)});
   AddEntry(Entries, Element);
   return ReadObject(Element, u"children");
 }
 
+// The node of element Element of Run's model, the same as AddNode makes of its object; none
+// for a FRAME.
+std::optional<std::string> RunNode(const IElementRun& Run, std::uint32_t Element) {
+  const std::u16string_view TagName = Run.TagName(Element);
+  if (IsFrame(TagName))
+    return std::nullopt;
+  std::string Node = NodeStart(TagName, 0);
+  const std::size_t From = Node.size();
+  for (const TAttributePart& Part : AttributeParts)
+    if (const std::optional<std::u16string_view> Value = Run.Attribute(Element, Part.Which))
+      AppendAttribute(Node, From, *Value, Part.Label);
+  return Node;
+}
+
+struct TRunLevel {
+  const IElementRun* Run;
+  std::uint32_t Count;
+  std::uint32_t Next;
+  int Depth;
+};
+
+// AddElementRange over the element numbers of a run: the walk of every element of a large
+// page, without a late-bound read for each.
+void AddRunRange(int Depth, TTagOutline& Outline, const IElementRun& Run, std::uint32_t First,
+                 std::uint32_t End, std::vector<std::uint32_t>* Entries) {
+  std::vector<TRunLevel> Levels;
+  Levels.push_back({&Run, End, First, Depth});
+  while (!Levels.empty()) {
+    TRunLevel& Level = Levels.back();
+    if (Level.Next >= Level.Count) {
+      Levels.pop_back();
+      continue;
+    }
+    const std::uint32_t Element = Level.Run->ElementAt(Level.Next++);
+    const int ElementDepth = Level.Depth;
+    std::optional<std::string> Node = RunNode(Run, Element);
+    if (!Node)
+      continue;
+    Outline.push_back({ElementDepth, std::move(*Node)});
+    if (Entries != nullptr)
+      Entries->push_back(Run.PlaceEntry(Element));
+    const IElementRun& Children = Run.Children(Element);
+    if (Children.Count() > 0)
+      Levels.push_back({&Children, Children.Count(), 0, ElementDepth + 1});
+  }
+}
+
 // The nodes of the elements First to End - 1 of Collection and of everything below them.
 void AddElementRange(int Depth, TTagOutline& Outline, const DispatchPtr& Collection,
                      std::int32_t First, std::int32_t End, std::vector<std::uint32_t>* Entries) {
+  if (const auto* Run = dynamic_cast<const IElementRun*>(Collection.get())) {
+    AddRunRange(Depth, Outline, *Run, static_cast<std::uint32_t>(First),
+                static_cast<std::uint32_t>(End), Entries);
+    return;
+  }
   std::vector<TLevel> Levels;
   Levels.push_back({Collection, End, First, Depth});
   while (!Levels.empty()) {

@@ -79,6 +79,25 @@ Variant TElementCollection::GetProperty(std::u16string_view Name) {
   RaiseMemberNotFound(Name);
 }
 
+std::u16string_view TElementCollection::TagName(std::uint32_t Element) const {
+  return FSnapshot->Tags[FSnapshot->Elements[Element].Tag];
+}
+
+std::optional<std::u16string_view> TElementCollection::Attribute(std::uint32_t Element,
+                                                                 TElementAttribute Which) const {
+  const TElement& E = FSnapshot->Elements[Element];
+  const TText& T = Which == TElementAttribute::Name ? E.Name
+                   : Which == TElementAttribute::Id ? E.Id
+                                                    : E.Class;
+  if (T.Failed)
+    return std::nullopt;
+  return FSnapshot->View(T);
+}
+
+const IElementRun& TElementCollection::Children(std::uint32_t Element) const {
+  return FSnapshot->ChildCollections[Element];
+}
+
 Variant TElementCollection::CallMethod(std::u16string_view Name, std::span<const Variant> Args) {
   if (SameName(Name, u"item")) {
     const std::int32_t I = IndexArgument(Args);

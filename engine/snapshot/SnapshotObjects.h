@@ -4,6 +4,7 @@
 #include "platform/CleanText.h"
 #include "platform/Dispatch.h"
 #include "platform/ElementPlace.h"
+#include "platform/ElementRun.h"
 #include "platform/OleError.h"
 #include "platform/WideString.h"
 
@@ -114,7 +115,7 @@ private:
 };
 
 // Elements in document order: a run of the element table, or a list of element indexes.
-class TElementCollection : public IDispatch {
+class TElementCollection : public IDispatch, public IElementRun {
 public:
   TElementCollection(TSnapshot& Snapshot, std::uint32_t First, std::uint32_t Count)
       : FSnapshot(&Snapshot), FFirst(First), FCount(Count) {}
@@ -122,6 +123,13 @@ public:
       : FSnapshot(&Snapshot), FList(List.data()), FCount(static_cast<std::uint32_t>(List.size())) {}
   Variant GetProperty(std::u16string_view Name) override;
   Variant CallMethod(std::u16string_view Name, std::span<const Variant> Args) override;
+  std::uint32_t Count() const override { return FCount; }
+  std::uint32_t ElementAt(std::uint32_t Index) const override { return At(Index); }
+  std::u16string_view TagName(std::uint32_t Element) const override;
+  std::optional<std::u16string_view> Attribute(std::uint32_t Element,
+                                               TElementAttribute Which) const override;
+  const IElementRun& Children(std::uint32_t Element) const override;
+  std::uint32_t PlaceEntry(std::uint32_t Element) const override { return Element; }
 
 private:
   std::uint32_t At(std::uint32_t I) const { return FList ? FList[I] : FFirst + I; }

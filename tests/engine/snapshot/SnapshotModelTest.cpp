@@ -289,6 +289,35 @@ TEST(SnapshotModelTest, AnElementTableInPartsIsReadAsOneTable) {
         << Texts.front();
 }
 
+// The same document read only through late-bound members, as one that may not be read from
+// several threads: every object it hands out is wrapped too, knowing only its place.
+class TNotFixed : public IDispatch, public IPlacedObject {
+public:
+  explicit TNotFixed(DispatchPtr Object) : FObject(std::move(Object)) {}
+  Variant GetProperty(std::u16string_view Name) override {
+    return Wrapped(FObject->GetProperty(Name));
+  }
+  Variant CallMethod(std::u16string_view Name, std::span<const Variant> Args) override {
+    return Wrapped(FObject->CallMethod(Name, Args));
+  }
+  std::uint32_t PlaceEntry() const override {
+    const auto* P = dynamic_cast<const IPlacedObject*>(FObject.get());
+    return P != nullptr ? P->PlaceEntry() : NoEntry;
+  }
+  std::shared_ptr<const IPlaceTable> PlaceTable() const override {
+    const auto* P = dynamic_cast<const IPlacedObject*>(FObject.get());
+    return P != nullptr ? P->PlaceTable() : nullptr;
+  }
+
+private:
+  static Variant Wrapped(Variant Value) {
+    if (Value.VarType() != VT_DISPATCH)
+      return Value;
+    return DispatchPtr(std::make_shared<TNotFixed>(std::move(Value).AsDispatch()));
+  }
+  DispatchPtr FObject;
+};
+
 // A large snapshot's tree is built in parts at once, below the lone elements that wrap the
 // rest; it has the nodes and places of one walk, FRAME elements left out with all below.
 TEST(SnapshotModelTest, ALargeTreeBuiltInPartsIsTheTreeOfOneWalk) {
@@ -310,7 +339,9 @@ TEST(SnapshotModelTest, ALargeTreeBuiltInPartsIsTheTreeOfOneWalk) {
   BuildTagTree(Doc, Tree, &Places);
   TTagOutline Walk;
   std::vector<std::uint32_t> Entries;
-  AddElementNodes(0, Walk, ReadObject(ReadObject(Doc, u"body"), u"children"), &Entries);
+  AddElementNodes(0, Walk,
+                  ReadObject(ReadObject(std::make_shared<TNotFixed>(Doc), u"body"), u"children"),
+                  &Entries);
   std::vector<std::string> WalkLines;
   for (const TOutlineLine& Line : Walk)
     WalkLines.push_back(std::string(static_cast<std::size_t>(Line.Depth), '\t') + Line.Text);
@@ -320,19 +351,6 @@ TEST(SnapshotModelTest, ALargeTreeBuiltInPartsIsTheTreeOfOneWalk) {
   EXPECT_EQ(WalkLines[2], "\t\t<H1>");
   EXPECT_EQ(WalkLines[3], "\t\t\t<P>class=c");
 }
-
-// The same document, read as one that may not be read from several threads.
-class TNotFixed : public IDispatch {
-public:
-  explicit TNotFixed(DispatchPtr Document) : FDocument(std::move(Document)) {}
-  Variant GetProperty(std::u16string_view Name) override { return FDocument->GetProperty(Name); }
-  Variant CallMethod(std::u16string_view Name, std::span<const Variant> Args) override {
-    return FDocument->CallMethod(Name, Args);
-  }
-
-private:
-  DispatchPtr FDocument;
-};
 
 std::vector<std::string> TreeOf(const DispatchPtr& Document) {
   TOutlineTree Tree;
@@ -347,6 +365,28 @@ std::string TreeFailureOf(const DispatchPtr& Document) {
     return E.what();
   }
   return "no failure";
+}
+
+// A snapshot's tree reads its elements from the element table; each node is the one that
+// their late-bound reads give, failing attribute reads and what lies below a FRAME left out.
+TEST(SnapshotModelTest, TheTreeOfTheElementTableIsTheTreeOfLateBoundReads) {
+  const DispatchPtr Doc =
+      BuildDocumentSnapshot(R"({"t":["BODY",0,"DIV",0," FRAME ",0,"P",0,"X\nY",0],)"
+                            R"("d":["u","","t","m","c",0,"",0,7,0,0],"f":[],"e":[0,)"
+                            R"(60,"n",{"x":"E: id"},"c\r\nd",116,{"x":"E: name"},{"x":"E: class"},)"
+                            R"(66,104,"pid",158,"n2","i","k",33]})",
+                            1, {});
+  TOutlineTree Tree;
+  TTagPlaces Places;
+  BuildTagTree(Doc, Tree, &Places);
+  EXPECT_EQ(Tree.Lines(), (std::vector<std::string>{"<DIV>name=n:class=c d", "\t<P>",
+                                                    "<X Y>name=n2:id=i:class=k", "<DIV>"}));
+  EXPECT_EQ(Places.Entries, (std::vector<std::uint32_t>{1, 2, 5, 6}));
+  TOutlineTree LateTree;
+  TTagPlaces LatePlaces;
+  BuildTagTree(std::make_shared<TNotFixed>(Doc), LateTree, &LatePlaces);
+  EXPECT_EQ(LateTree.Lines(), Tree.Lines());
+  EXPECT_EQ(LatePlaces.Entries, Places.Entries);
 }
 
 // The large documents of a page's frames have their element nodes built aside, as many at
