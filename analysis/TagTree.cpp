@@ -238,9 +238,10 @@ void AppendPart(TTagOutline& Outline, std::vector<std::uint32_t>* Entries, TPart
 }
 
 // A tree of this many elements is built in parts, and the element nodes of a frame's document
-// of this many aside: a node costs about a microsecond, a thread less than a tenth of a
-// millisecond, so that a part of a few hundred elements already gains.
-constexpr std::int32_t PartsFrom = 512;
+// of this many aside: a node read from the element table costs about a tenth of a microsecond,
+// a part on a kept thread some tens of microseconds to start and join, so that parts gain from
+// about two thousand elements.
+constexpr std::int32_t PartsFrom = 2048;
 
 // The same nodes as one walk gives, the elements in parts that are built at once. Lone
 // elements (a page's wrapper) are passed first, down to elements that have siblings. Where

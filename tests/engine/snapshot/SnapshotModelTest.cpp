@@ -422,15 +422,15 @@ TEST(SnapshotModelTest, LargeFrameDocumentsBuiltAsideGiveTheTreeOfOneWalk) {
   // The page's four frames hold a large document, a small one, one whose own frame holds a
   // large one, and another large one.
   const std::vector<TFrameDocument> Documents = {
-      {3000, "", 0, 0}, {10, "", 0, 0}, {0, "", 4, 1}, {2000, "", 0, 0}, {1500, "", 0, 0}};
+      {6000, "", 0, 0}, {10, "", 0, 0}, {0, "", 4, 1}, {4500, "", 0, 0}, {3000, "", 0, 0}};
   const std::string Frames = R"("a",1,"b",2,"c",3,"d",5,"e",4)";
   const DispatchPtr Doc = BuildDocumentSnapshot(Answer(Documents, 4, Frames), 1, {});
   const std::vector<std::string> Lines = TreeOf(Doc);
   EXPECT_EQ(Lines, TreeOf(std::make_shared<TNotFixed>(Doc)));
-  EXPECT_EQ(Lines.size(), 5 + 3000 + 10 + 2000 + 1500 + 0u);
+  EXPECT_EQ(Lines.size(), 5 + 6000 + 10 + 4500 + 3000 + 0u);
   EXPECT_EQ(Lines[0], "<FRAME>name=a");
   EXPECT_EQ(Lines[1], "\t<P>id=p0");
-  EXPECT_EQ(Lines[3001], "<FRAME>name=b");
+  EXPECT_EQ(Lines[6001], "<FRAME>name=b");
   EXPECT_EQ(Lines.back(), "\t<P>");
   // The first document's body fails on its thread, before the last frame's document fails
   // in the walk.
