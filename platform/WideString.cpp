@@ -1,6 +1,5 @@
 #include "platform/WideString.h"
 
-#include "platform/LargePages.h"
 #include "platform/WorkerThreads.h"
 
 #include <cstdint>
@@ -139,7 +138,6 @@ std::string Utf16ToUtf8(std::u16string_view Text) {
   const std::size_t FirstLength = Utf8Length(First);
   const std::size_t Length = FirstLength + SecondLength.Get();
   std::string Out;
-  ReserveLarge(Out, Length);
   Out.resize(Length);
   auto SecondWritten =
       StartLater([Second, To = Out.data() + FirstLength] { WriteUtf8(Second, To); });

@@ -1,7 +1,5 @@
 #include "engine/snapshot/SnapshotObjects.h"
 
-#include "platform/LargePages.h"
-
 namespace Quorvel::SnapshotData {
 
 using namespace AnswerFormat;
@@ -306,10 +304,9 @@ void TSnapshot::BuildObjects() {
   for (std::size_t T = 1; T < TagFirst.size(); ++T)
     TagFirst[T] += TagFirst[T - 1];
   std::vector<std::uint32_t> Fill(TagFirst.begin(), TagFirst.end() - 1);
-  ReserveLarge(ByTag, Elements.size());
   ByTag.resize(Elements.size());
-  ReserveLarge(ElementObjects, Elements.size());
-  ReserveLarge(ChildCollections, Elements.size());
+  ElementObjects.reserve(Elements.size());
+  ChildCollections.reserve(Elements.size());
   for (std::uint32_t I = 0; I < Elements.size(); ++I) {
     const TElement& E = Elements[I];
     ByTag[Fill[E.Tag]++] = I;

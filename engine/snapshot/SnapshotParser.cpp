@@ -3,7 +3,6 @@
 #include "engine/snapshot/AnswerReader.h"
 #include "engine/snapshot/SnapshotObjects.h"
 #include "platform/Capture.h"
-#include "platform/LargePages.h"
 
 #include <algorithm>
 #include <exception>
@@ -38,7 +37,6 @@ public:
     if (Size > UINT32_MAX)
       RaiseMalformedAnswer("文書が大きすぎます");
     FSnapshot.Arena = std::make_unique_for_overwrite<char16_t[]>(Size);
-    AdviseLargePages(FSnapshot.Arena.get(), Size * sizeof(char16_t));
   }
 
   // A part of the element table: the tag table so far and whole elements, their parents
@@ -48,8 +46,8 @@ public:
     FReader.Key("t");
     ReadTags();
     FReader.Key("e");
-    ReserveLarge(FSnapshot.Elements, FReader.Remaining() / 2);
-    ReserveLarge(FSnapshot.Extras, FSnapshot.Elements.capacity());
+    FSnapshot.Elements.reserve(FReader.Remaining() / 2);
+    FSnapshot.Extras.reserve(FSnapshot.Elements.capacity());
     ReadElementArray();
     FReader.EndObject();
     FReader.End();
@@ -194,8 +192,8 @@ private:
     std::size_t Elements = FReader.Remaining() / 2;
     for (const ElementPartPtr& Part : FElementParts)
       Elements += Part->Table.Elements.size();
-    ReserveLarge(FSnapshot.Elements, std::min(Expected, Elements));
-    ReserveLarge(FSnapshot.Extras, FSnapshot.Elements.capacity());
+    FSnapshot.Elements.reserve(std::min(Expected, Elements));
+    FSnapshot.Extras.reserve(FSnapshot.Elements.capacity());
     for (ElementPartPtr& Part : FElementParts)
       AddPart(*std::exchange(Part, nullptr));
     ReadElementArray();
@@ -341,7 +339,6 @@ private:
       Next += E.ChildCount;
       E.ChildCount = 0;
     }
-    ReserveLarge(FSnapshot.Children, Next);
     FSnapshot.Children.resize(Next);
     for (std::size_t I = 0; I < Elements.size(); ++I) {
       const std::int32_t P = Elements[I].Parent;
