@@ -162,6 +162,30 @@ struct TBodyRead {
   }
 };
 
+// Parts of the element table joined onto those before them on a worker thread: copied as
+// they come, while the page reads on, they leave the answer nothing to copy but its own.
+struct TPartJoin {
+  std::string Key;
+  ElementPartPtr Joined;
+  std::vector<ElementPartPtr> Parts;
+  std::size_t Taken = 0;
+  void Run() {
+    while (Taken < Parts.size() && JoinElementPart(Joined, Parts[Taken]))
+      ++Taken;
+  }
+};
+
+void PartsJoined(GObject*, GAsyncResult* Result, gpointer) {
+  auto* Join = static_cast<TPartJoin*>(g_task_get_task_data(G_TASK(Result)));
+  const auto Found = Waiting().find(Join->Key);
+  if (Found == Waiting().end())
+    return;
+  std::vector<ElementPartPtr> Left(std::make_move_iterator(Join->Parts.begin() + Join->Taken),
+                                   std::make_move_iterator(Join->Parts.end()));
+  Found->second->ArriveJoined(std::move(Join->Joined), static_cast<int>(Join->Taken),
+                              std::move(Left));
+}
+
 // Back on the main loop's thread: the answer goes to its reading if that still waits.
 void BodyRead(GObject*, GAsyncResult* Result, gpointer) {
   auto* Read = static_cast<TBodyRead*>(g_task_get_task_data(G_TASK(Result)));
@@ -172,7 +196,7 @@ void BodyRead(GObject*, GAsyncResult* Result, gpointer) {
   const TAddress& Address = Read->Address;
   if (Address.Kind == TAnswerPost::TPart::Elements) {
     Post->ArriveElements(Address.Number, std::move(Read->Part));
-    return Acknowledge(Read->Request);
+    return Post->AcknowledgePart(Read->Request);
   }
   Post->Arrive(std::exchange(Read->Bytes, g_byte_array_new()), Address.LongTexts,
                Address.ElementParts);
@@ -322,6 +346,10 @@ TAnswerPost::~TAnswerPost() {
     Refuse(FHeldAnswer);
     g_object_unref(FHeldAnswer);
   }
+  for (WebKitURISchemeRequest* Request : FHeldParts) {
+    Refuse(Request);
+    g_object_unref(Request);
+  }
   if (FBytes != nullptr)
     g_byte_array_unref(FBytes);
 }
@@ -347,8 +375,59 @@ template <typename T> bool AllThere(const std::map<int, T>& Parts, int Count) {
 } // namespace
 
 void TAnswerPost::CheckArrived() {
-  FArrived = FAnswerArrived && AllThere(FLongTexts, FLongTextCount) &&
-             AllThere(FElementParts, FElementPartCount);
+  FArrived = FAnswerArrived && AllThere(FLongTexts, FLongTextCount) && PartsThere();
+}
+
+bool TAnswerPost::PartsThere() const {
+  if (FJoining)
+    return false;
+  for (int Number = FJoinedCount; Number < FElementPartCount; ++Number)
+    if (!FElementParts.contains(Number))
+      return false;
+  return true;
+}
+
+// One join at a time, of the parts that follow those joined: they join in their order.
+void TAnswerPost::JoinParts() {
+  if (FJoining || FJoinEnded || !FElementParts.contains(FJoinedCount))
+    return;
+  auto* Join = new TPartJoin{FKey, std::move(FJoinedParts), {}};
+  for (auto Next = FElementParts.find(FJoinedCount);
+       Next != FElementParts.end() &&
+       Next->first == FJoinedCount + static_cast<int>(Join->Parts.size());
+       Next = FElementParts.erase(Next))
+    Join->Parts.push_back(std::move(Next->second));
+  FJoining = true;
+  GTask* Task = g_task_new(nullptr, nullptr, PartsJoined, nullptr);
+  g_task_set_task_data(Task, Join, [](gpointer Data) { delete static_cast<TPartJoin*>(Data); });
+  g_task_run_in_thread(Task, [](GTask*, gpointer, gpointer Data, GCancellable*) {
+    static_cast<TPartJoin*>(Data)->Run();
+  });
+  g_object_unref(Task);
+}
+
+void TAnswerPost::ArriveJoined(ElementPartPtr Joined, int JoinedCount,
+                               std::vector<ElementPartPtr> Left) {
+  FJoining = false;
+  FJoinedParts = std::move(Joined);
+  FJoinedCount += JoinedCount;
+  for (std::size_t I = 0; I < Left.size(); ++I)
+    FElementParts[FJoinedCount + static_cast<int>(I)] = std::move(Left[I]);
+  FJoinEnded = !Left.empty();
+  CheckArrived();
+  JoinParts();
+  if (FJoining)
+    return;
+  for (WebKitURISchemeRequest* Request : std::exchange(FHeldParts, {})) {
+    Acknowledge(Request);
+    g_object_unref(Request);
+  }
+}
+
+void TAnswerPost::AcknowledgePart(WebKitURISchemeRequest* Request) {
+  if (!FJoining)
+    return Acknowledge(Request);
+  FHeldParts.push_back(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(Request)));
 }
 
 std::vector<std::u16string> TAnswerPost::TakeLongTexts() {
@@ -362,6 +441,12 @@ std::vector<std::u16string> TAnswerPost::TakeLongTexts() {
 
 std::vector<ElementPartPtr> TAnswerPost::TakeElementParts() {
   std::vector<ElementPartPtr> Parts;
+  // Parts beyond those the answer counts are left out, unless they were joined already.
+  if (FJoinedCount > FElementPartCount)
+    Parts.push_back(MalformedElementPart("部分の数が合いません"));
+  else if (FJoinedParts)
+    Parts.push_back(std::move(FJoinedParts));
+  FJoinedParts.reset();
   for (auto& [Number, Part] : FElementParts)
     if (Number < FElementPartCount)
       Parts.push_back(std::move(Part));
@@ -421,6 +506,7 @@ void TAnswerPost::AcknowledgeAnswer(WebKitURISchemeRequest* Request) {
 
 void TAnswerPost::ArriveElements(int Number, ElementPartPtr Part) {
   FElementParts[Number] = std::move(Part);
+  JoinParts();
   CheckArrived();
 }
 

@@ -27,8 +27,9 @@ namespace Quorvel {
 // answer go apart, each as a message of the snapshot's world with the answer's address and
 // its number, while the script reads on: the engine hands the text over as the UTF-16 units
 // it is made of. So do the parts of its element table, each as the JSON text of a request
-// read as it comes; the answer's own post says how many of each it comes with (the address
-// and ?L or ?L,P), and it has arrived once they all have. The answer's post is answered once
+// read as it comes and joined to those before it aside while the page reads on; the answer's
+// own post says how many of each it comes with (the address and ?L or ?L,P), and it has
+// arrived once they all have. The answer's post is answered once
 // its long texts have come, which a page does not learn of otherwise: the script ends only
 // when the reading has all it sent.
 class TAnswerPost {
@@ -50,7 +51,8 @@ public:
   // The clean form of the first long text, the page's own body text where it is long, made
   // while the walk went on.
   std::unique_ptr<TCleanText> TakeFirstClean() { return std::move(FFirstClean); }
-  // The parts of the element table that came, read, by their numbers.
+  // The parts of the element table that came, read and joined as far as they join, in the
+  // order of their numbers.
   std::vector<ElementPartPtr> TakeElementParts();
 
   // Sets up the scheme in Context: each request finds its reading by the key in its address.
@@ -69,9 +71,17 @@ public:
   // reading ends first.
   void AcknowledgeAnswer(WebKitURISchemeRequest* Request);
   void ArriveElements(int Number, ElementPartPtr Part);
+  // Answers a part's Request once the parts that came are joined, so that a script that ends
+  // on its posts ends when the reading has them; refuses it if the reading ends first.
+  void AcknowledgePart(WebKitURISchemeRequest* Request);
+  // The parts joined aside: Joined holds them from the first on, and Left those that did not
+  // join, in their order, which ends the joining.
+  void ArriveJoined(ElementPartPtr Joined, int JoinedCount, std::vector<ElementPartPtr> Left);
 
 private:
   void CheckArrived();
+  bool PartsThere() const;
+  void JoinParts();
   WebKitWebView* FView;
   std::string FKey, FUrl;
   bool FAccepted = false;
@@ -81,10 +91,16 @@ private:
   bool FArrived = false;
   GByteArray* FBytes = nullptr;
   WebKitURISchemeRequest* FHeldAnswer = nullptr;
+  std::vector<WebKitURISchemeRequest*> FHeldParts;
   std::set<int> FLongAccepted, FElementsAccepted;
   std::map<int, std::u16string> FLongTexts;
   std::unique_ptr<TCleanText> FFirstClean;
   std::map<int, ElementPartPtr> FElementParts;
+  // The first FJoinedCount parts, as one; the later ones wait in FElementParts.
+  ElementPartPtr FJoinedParts;
+  int FJoinedCount = 0;
+  bool FJoining = false;
+  bool FJoinEnded = false;
 };
 
 } // namespace Quorvel

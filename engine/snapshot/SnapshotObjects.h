@@ -147,6 +147,7 @@ private:
 struct TSnapshot : std::enable_shared_from_this<TSnapshot> {
   std::unique_ptr<char16_t[]> Arena;
   std::size_t ArenaUsed = 0;
+  std::size_t ArenaSize = 0;
   std::vector<std::u16string> Tags;
   std::vector<TKind> TagKinds;
   std::vector<TElement> Elements;

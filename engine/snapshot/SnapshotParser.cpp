@@ -20,6 +20,51 @@ namespace {
 using namespace AnswerFormat;
 using namespace SnapshotData;
 
+// Appends the strings and elements of From to To, whose arena has room for them; their texts
+// and extras follow them to their places in To.
+void AppendTable(TSnapshot& To, const TSnapshot& From) {
+  const auto Base = static_cast<std::uint32_t>(To.ArenaUsed);
+  std::copy_n(From.Arena.get(), From.ArenaUsed, To.Arena.get() + Base);
+  To.ArenaUsed += From.ArenaUsed;
+  const auto ExtraBase = static_cast<std::uint32_t>(To.Extras.size());
+  for (TText T : From.Extras) {
+    T.Offset += Base;
+    To.Extras.push_back(T);
+  }
+  for (TElement E : From.Elements) {
+    for (TText* T : {&E.Name, &E.Id, &E.Class})
+      T->Offset += Base;
+    E.Extra += ExtraBase;
+    To.Elements.push_back(E);
+  }
+}
+
+// Room for Adding more and about as much again after them: what follows a part, the next
+// part or the answer, is seldom larger than the part, and finds room without a copy.
+template <typename T> void ReserveAfter(std::vector<T>& Table, std::size_t Adding) {
+  if (Table.capacity() < Table.size() + 2 * Adding)
+    Table.reserve(2 * (Table.size() + Adding));
+}
+
+void ReserveFor(TSnapshot& To, const TSnapshot& From) {
+  const std::size_t Needed = To.ArenaUsed + From.ArenaUsed + From.ArenaSize;
+  if (To.ArenaSize < Needed) {
+    auto Arena = std::make_unique_for_overwrite<char16_t[]>(2 * Needed);
+    std::copy_n(To.Arena.get(), To.ArenaUsed, Arena.get());
+    To.Arena = std::move(Arena);
+    To.ArenaSize = 2 * Needed;
+  }
+  ReserveAfter(To.Elements, From.Elements.size());
+  ReserveAfter(To.Extras, From.Extras.size());
+}
+
+// Whether one tag table begins the other, kinds and all.
+bool TagsAgree(const TSnapshot& A, const TSnapshot& B) {
+  const auto Common = static_cast<std::ptrdiff_t>(std::min(A.Tags.size(), B.Tags.size()));
+  return std::equal(A.Tags.begin(), A.Tags.begin() + Common, B.Tags.begin()) &&
+         std::equal(A.TagKinds.begin(), A.TagKinds.begin() + Common, B.TagKinds.begin());
+}
+
 // Reads the flat tables of the answer, or of a part of its element table, into a snapshot.
 // Every string goes into the arena, which has a unit for each byte of the answer, and room for
 // the strings of the parts read before: a string never takes more. The long texts that came
@@ -36,7 +81,16 @@ public:
       Size += Part->Table.ArenaUsed;
     if (Size > UINT32_MAX)
       RaiseMalformedAnswer("文書が大きすぎます");
+    if (Adoptable(Size)) {
+      TSnapshot& Table = FElementParts.front()->Table;
+      FSnapshot.Arena = std::move(Table.Arena);
+      FSnapshot.ArenaSize = Table.ArenaSize;
+      FSnapshot.ArenaUsed = Table.ArenaUsed;
+      FAdopted = true;
+      return;
+    }
     FSnapshot.Arena = std::make_unique_for_overwrite<char16_t[]>(Size);
+    FSnapshot.ArenaSize = Size;
   }
 
   // A part of the element table: the tag table so far and whole elements, their parents
@@ -73,6 +127,15 @@ public:
   }
 
 private:
+  // Whether the first part's tables may become the snapshot's: it is the parser's alone, it
+  // did not fail, and its arena has room for all the strings still to come.
+  bool Adoptable(std::size_t Size) const {
+    if (FElementParts.empty())
+      return false;
+    const ElementPartPtr& First = FElementParts.front();
+    return First.use_count() == 1 && !First->Failure && First->Table.ArenaSize >= Size;
+  }
+
   TText Add() {
     if (!FReader.AtString())
       RaiseMalformedAnswer("文字列がありません");
@@ -192,37 +255,29 @@ private:
     std::size_t Elements = FReader.Remaining() / 2;
     for (const ElementPartPtr& Part : FElementParts)
       Elements += Part->Table.Elements.size();
+    if (FAdopted) {
+      FSnapshot.Elements = std::move(FElementParts.front()->Table.Elements);
+      FSnapshot.Extras = std::move(FElementParts.front()->Table.Extras);
+    }
     FSnapshot.Elements.reserve(std::min(Expected, Elements));
-    FSnapshot.Extras.reserve(FSnapshot.Elements.capacity());
-    for (ElementPartPtr& Part : FElementParts)
-      AddPart(*std::exchange(Part, nullptr));
+    if (!FAdopted)
+      FSnapshot.Extras.reserve(FSnapshot.Elements.capacity());
+    for (std::size_t I = 0; I < FElementParts.size(); ++I)
+      AddPart(*std::exchange(FElementParts[I], nullptr), FAdopted && I == 0);
     ReadElementArray();
   }
 
-  // A part's strings join the arena and its elements the table. Its tags must be the
-  // answer's first ones: its elements were read by their kinds.
-  void AddPart(const TElementPart& Part) {
+  // A part's strings join the arena and its elements the table, unless they are the
+  // snapshot's own already. Its tags must be the answer's first ones: its elements were read
+  // by their kinds.
+  void AddPart(const TElementPart& Part, bool Adopted) {
     if (Part.Failure)
       std::rethrow_exception(Part.Failure);
     const TSnapshot& Table = Part.Table;
-    if (Table.Tags.size() > FSnapshot.Tags.size() ||
-        !std::equal(Table.Tags.begin(), Table.Tags.end(), FSnapshot.Tags.begin()) ||
-        !std::equal(Table.TagKinds.begin(), Table.TagKinds.end(), FSnapshot.TagKinds.begin()))
+    if (Table.Tags.size() > FSnapshot.Tags.size() || !TagsAgree(Table, FSnapshot))
       RaiseMalformedAnswer("部分のタグが合いません");
-    const auto Base = static_cast<std::uint32_t>(FSnapshot.ArenaUsed);
-    std::copy_n(Table.Arena.get(), Table.ArenaUsed, FSnapshot.Arena.get() + Base);
-    FSnapshot.ArenaUsed += Table.ArenaUsed;
-    const auto ExtraBase = static_cast<std::uint32_t>(FSnapshot.Extras.size());
-    for (TText T : Table.Extras) {
-      T.Offset += Base;
-      FSnapshot.Extras.push_back(T);
-    }
-    for (TElement E : Table.Elements) {
-      for (TText* T : {&E.Name, &E.Id, &E.Class})
-        T->Offset += Base;
-      E.Extra += ExtraBase;
-      FSnapshot.Elements.push_back(E);
-    }
+    if (!Adopted)
+      AppendTable(FSnapshot, Table);
   }
 
   // Each element's Parent holds, until LinkParents, how many of the elements open before it
@@ -355,6 +410,7 @@ private:
   std::unique_ptr<TCleanText> FFirstClean;
   std::size_t FLongUsed = 0;
   std::vector<ElementPartPtr> FElementParts;
+  bool FAdopted = false;
 };
 
 } // namespace
@@ -362,6 +418,33 @@ private:
 ElementPartPtr ReadElementPart(std::string_view Json) {
   auto Part = std::make_shared<TElementPart>();
   Part->Failure = Capture([&] { TParser(Part->Table, Json).ParsePart(); });
+  return Part;
+}
+
+bool JoinElementPart(ElementPartPtr& Joined, ElementPartPtr& Next) {
+  if (Next->Failure)
+    return false;
+  if (!Joined) {
+    Joined = std::move(Next);
+    return true;
+  }
+  TSnapshot& To = Joined->Table;
+  const TSnapshot& From = Next->Table;
+  if (Joined->Failure || !TagsAgree(To, From) || To.ArenaUsed + From.ArenaUsed > UINT32_MAX)
+    return false;
+  if (From.Tags.size() > To.Tags.size()) {
+    To.Tags = From.Tags;
+    To.TagKinds = From.TagKinds;
+  }
+  ReserveFor(To, From);
+  AppendTable(To, From);
+  Next.reset();
+  return true;
+}
+
+ElementPartPtr MalformedElementPart(const std::string& What) {
+  auto Part = std::make_shared<TElementPart>();
+  Part->Failure = Capture([&] { RaiseMalformedAnswer(What); });
   return Part;
 }
 

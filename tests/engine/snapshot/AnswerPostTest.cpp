@@ -6,6 +6,7 @@
 #include "engine/snapshot/PageScript.h"
 #include "engine/snapshot/ScriptRunner.h"
 #include "engine/snapshot/SnapshotParser.h"
+#include "platform/OleError.h"
 #include "platform/WideString.h"
 #include "tests/support/Display.h"
 #include "tests/support/LoopbackServer.h"
@@ -170,7 +171,7 @@ TEST_F(AnswerPostTest, APostedAnswerIsTheScriptsOwnAnswer) {
     EXPECT_EQ(Post.Arrived(), !Small) << Path;
     EXPECT_GT(Direct.Text().size(), Small ? 0u : 65536u) << Path;
     EXPECT_EQ(Posted.LongTexts.size(), LongTexts) << Path;
-    EXPECT_EQ(Posted.ElementParts.size() > 1, InParts) << Path;
+    EXPECT_EQ(!Posted.ElementParts.empty(), InParts) << Path;
     if (LongTexts == 0) {
       EXPECT_TRUE(Posted.Text() == Direct.Text()) << Path;
     }
@@ -197,8 +198,9 @@ TEST_F(AnswerPostTest, APostedAnswerIsTheScriptsOwnAnswer) {
 
 // A long text is taken from its message aside, and the page does not learn when: the post
 // of its answer is answered only then, so that a script that ends on its posts ends when
-// the reading has all it sent.
-TEST_F(AnswerPostTest, APostedAnswerIsAnsweredOnceItsLongTextsCame) {
+// the reading has all it sent. So is a part's post, once the parts that came are joined,
+// which takes a while for a large one.
+TEST_F(AnswerPostTest, PostsAreAnsweredOnceTheReadingHasWhatCameBefore) {
   TTestView View;
   ASSERT_TRUE(View.Load(Site.Url("/small.html")));
   TAnswerPost Post(View.View());
@@ -211,6 +213,19 @@ TEST_F(AnswerPostTest, APostedAnswerIsAnsweredOnceItsLongTextsCame) {
             "200");
   EXPECT_TRUE(Post.Arrived());
   EXPECT_EQ(Post.TakeLongTexts(), std::vector<std::u16string>{std::u16string(8000000, u'\u3042')});
+  TAnswerPost Parts(View.View());
+  EXPECT_EQ(Evaluate(View.View(),
+                     "const post = (to, body) => fetch(url + to, {method: 'POST', body});"
+                     "const parts = [post('e0', '{\"t\":[\"P\",0],\"e\":[0]}'),"
+                     "  post('e1', '{\"t\":[\"P\",0],\"e\":[' + '1,'.repeat(299999) + '1]}')];"
+                     "const request = new XMLHttpRequest();"
+                     "request.open('POST', url + '?0,2', false);"
+                     "request.send('{\"t\":[\"P\",0],\"d\":[\"u\",\"\",\"t\",\"m\","
+                     "\"c\",-1,\"\",0,300001,0,0],\"f\":[],\"e\":[]}');"
+                     "return Promise.all(parts).then(r => r.every(p => p.ok) ? 'ok' : 'refused');",
+                     SnapshotWorld, {{"url", Parts.Url()}}),
+            "ok");
+  EXPECT_TRUE(Parts.Arrived());
   // A post held for a long text that never comes is refused when the reading ends.
   auto Lost = std::make_unique<TAnswerPost>(View.View());
   EXPECT_EQ(Evaluate(View.View(),
@@ -270,6 +285,42 @@ TEST_F(AnswerPostTest, OnlyTheReadingItselfCanPost) {
   g_free(Text);
   EXPECT_EQ(Post.TakeLongTexts(), (std::vector<std::u16string>{u"長い\U0001F600本文", u"遅い"}));
   EXPECT_EQ(Post.TakeElementParts().size(), 2u);
+}
+
+// The parts of the element table join in their order, whatever order they came in; a part
+// beyond those the answer counts that joined already makes the answer one that cannot be read.
+TEST_F(AnswerPostTest, PartsJoinInTheirOrderAsTheAnswerCountsThem) {
+  TTestView View;
+  ASSERT_TRUE(View.Load(Site.Url("/small.html")));
+  for (const int Counted : {2, 1}) {
+    TAnswerPost Post(View.View());
+    EXPECT_EQ(Fetch(View.View(), Post.Url() + "e1", "POST", SnapshotWorld,
+                    R"({"t":["P",0,"DIV",0],"e":[33]})"),
+              "ok");
+    EXPECT_EQ(
+        Fetch(View.View(), Post.Url() + "e0", "POST", SnapshotWorld, R"({"t":["P",0],"e":[0]})"),
+        "ok");
+    const std::string Answer = R"({"t":["P",0,"DIV",0],"d":["u","","t","m","c",-1,"",0,)" +
+                               std::to_string(Counted) + R"(,0,0],"f":[],"e":[]})";
+    EXPECT_EQ(Fetch(View.View(), Post.Url() + "?0," + std::to_string(Counted), "POST",
+                    SnapshotWorld, Answer.c_str()),
+              "ok");
+    IterateUntil([&] { return Post.Arrived(); }, Bound);
+    ASSERT_TRUE(Post.Arrived());
+    std::size_t Length = 0;
+    std::unique_ptr<char, TScriptAnswer::TFree> Text(Post.Take(Length));
+    const auto Build = [&] {
+      return BuildDocumentSnapshot({Text.get(), Length}, 0, {}, 0, {}, Post.TakeElementParts());
+    };
+    if (Counted == 1) {
+      EXPECT_THROW(Build(), EOleError);
+      continue;
+    }
+    const DispatchPtr All = ReadObject(Build(), u"all");
+    ASSERT_EQ(ReadLength(All), 2);
+    EXPECT_EQ(ReadText(Item(All, 0), u"tagName"), u"P");
+    EXPECT_EQ(ReadText(Item(All, 1), u"tagName"), u"DIV");
+  }
 }
 
 } // namespace

@@ -234,7 +234,9 @@ TEST(SnapshotModelTest, ElementsFindTheirParentsFromTheirPlaces) {
 
 // The element table may come in parts before the answer, each with the tag table so far and
 // whole elements, cut anywhere between them, a document's end included; the answer's own
-// table holds the rest. A part is read once and may serve again.
+// table holds the rest. A part is read once and may serve again. Parts joined as they come,
+// as far as they join, read as the parts one after the other, failures and all; the joined
+// table becomes the snapshot's own.
 TEST(SnapshotModelTest, AnElementTableInPartsIsReadAsOneTable) {
   const std::string Tags = R"(["HTML",0,"HEAD",0,"BODY",0,"DIV",0,"P",0,"B",0,"I",0,"SPAN",0])";
   const auto Answer = [&](const std::string& Rest) {
@@ -248,6 +250,17 @@ TEST(SnapshotModelTest, AnElementTableInPartsIsReadAsOneTable) {
     for (const std::string& Text : Texts)
       Read.push_back(ReadElementPart(Text));
     return Read;
+  };
+  const auto Joined = [](std::vector<ElementPartPtr> Read) {
+    ElementPartPtr First;
+    auto Left = Read.begin();
+    while (Left != Read.end() && JoinElementPart(First, *Left))
+      ++Left;
+    std::vector<ElementPartPtr> Rest(std::make_move_iterator(Left),
+                                     std::make_move_iterator(Read.end()));
+    if (First)
+      Rest.insert(Rest.begin(), std::move(First));
+    return Rest;
   };
   const auto Part = [&](const std::string& Elements, const std::string& PartTags = "") {
     return R"({"t":)" + (PartTags.empty() ? Tags : PartTags) + R"(,"e":)" + Elements + "}";
@@ -273,6 +286,12 @@ TEST(SnapshotModelTest, AnElementTableInPartsIsReadAsOneTable) {
       EXPECT_EQ(Tree.Lines(), Lines) << Case.Rest;
       EXPECT_EQ(ReadLength(ReadObject(Doc, u"all")), 8) << Case.Rest;
     }
+    const DispatchPtr Doc =
+        BuildDocumentSnapshot(Answer(Case.Rest), 1, {}, 0, {}, Joined(Parts(Case.Parts)));
+    TOutlineTree Tree;
+    BuildTagTree(Doc, Tree);
+    EXPECT_EQ(Tree.Lines(), Lines) << Case.Rest;
+    EXPECT_EQ(ReadText(Item(ReadObject(Doc, u"all"), 7), u"tagName"), u"SPAN") << Case.Rest;
   }
   const std::vector<std::string> Malformed[] = {
       {Part("[0,32,65,96,128,160,192,227]"), Part("[4]")},
@@ -283,10 +302,23 @@ TEST(SnapshotModelTest, AnElementTableInPartsIsReadAsOneTable) {
       {"[0]"},
       {Part("[0]") + "x"},
       {""},
+      {Part("[0,32]"), Part("[65]", R"(["HTML",0,"HEAD",1])"), Part("[96,128,160,192,227,4]")},
+      {Part("[0]", R"(["HTML",0])"), Part(R"([32,"h"])", R"(["HTML",0,"HEAD",1])")},
+      {Part("[0,32]"), Part("[65"), Part("[96,128,160,192,227,4]", R"(["X",0])")},
   };
-  for (const auto& Texts : Malformed)
-    EXPECT_THROW(BuildDocumentSnapshot(Answer("[0]"), 1, {}, 0, {}, Parts(Texts)), EOleError)
-        << Texts.front();
+  const auto Failure = [&](std::vector<ElementPartPtr> Read) {
+    try {
+      BuildDocumentSnapshot(Answer("[0]"), 1, {}, 0, {}, std::move(Read));
+    } catch (const EOleError& E) {
+      return std::string(E.what());
+    }
+    return std::string("none");
+  };
+  for (const auto& Texts : Malformed) {
+    const std::string Unjoined = Failure(Parts(Texts));
+    EXPECT_NE(Unjoined, "none") << Texts.front();
+    EXPECT_EQ(Failure(Joined(Parts(Texts))), Unjoined) << Texts.front();
+  }
 }
 
 // The same document read only through late-bound members, as one that may not be read from
