@@ -1,7 +1,8 @@
 // Feeds arbitrary bytes to the snapshot parser as the page script's answer, what comes before
 // each \x01 in it as a part of its element table, and what follows a NUL as its long texts,
 // one per line, a byte to a unit; whatever it accepts must stand the whole analysis without a
-// crash or a failure outside its errors.
+// crash or a failure outside its errors. The parts of an input of odd length are joined first,
+// as far as they join, as the reading joins them as they come.
 #include "analysis/AnalyzeCommand.h"
 #include "engine/snapshot/SnapshotParser.h"
 #include "platform/OleError.h"
@@ -25,6 +26,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
        Cut = Json.find('\x01')) {
     Parts.push_back(Quorvel::ReadElementPart(Json.substr(0, Cut)));
     Json.remove_prefix(Cut + 1);
+  }
+  if (Size % 2 != 0) {
+    Quorvel::ElementPartPtr Joined;
+    auto Left = Parts.begin();
+    while (Left != Parts.end() && Quorvel::JoinElementPart(Joined, *Left))
+      ++Left;
+    Parts.erase(Parts.begin(), Left);
+    if (Joined)
+      Parts.insert(Parts.begin(), std::move(Joined));
   }
   std::vector<std::u16string> LongTexts;
   if (End < Input.size()) {
