@@ -1,5 +1,7 @@
 #include "engine/snapshot/SnapshotObjects.h"
 
+#include "platform/WorkerThreads.h"
+
 namespace Quorvel::SnapshotData {
 
 using namespace AnswerFormat;
@@ -297,7 +299,46 @@ std::shared_ptr<TSnapshot> TSnapshot::Anchor() {
   return Own;
 }
 
-void TSnapshot::BuildObjects() {
+namespace {
+
+// From this many elements the tables below are built at once: each takes some megabytes, and
+// most of what it costs is the first touch of its memory.
+constexpr std::size_t TablesApartFrom = 8192;
+
+} // namespace
+
+void TSnapshot::BuildTables(std::uint64_t Mark) {
+  if (Elements.size() < TablesApartFrom) {
+    BuildElementObjects();
+    BuildChildCollections();
+    BuildTagIndex();
+    BuildPlaces(Mark);
+    return;
+  }
+  TLater<void> Collections = StartLater([this] { BuildChildCollections(); });
+  TLater<void> Indexes = StartLater([this, Mark] {
+    BuildTagIndex();
+    BuildPlaces(Mark);
+  });
+  BuildElementObjects();
+  Collections.Get();
+  Indexes.Get();
+}
+
+void TSnapshot::BuildElementObjects() {
+  ElementObjects.reserve(Elements.size());
+  for (std::uint32_t I = 0; I < Elements.size(); ++I)
+    ElementObjects.emplace_back(*this, I);
+}
+
+void TSnapshot::BuildChildCollections() {
+  ChildCollections.reserve(Elements.size());
+  for (const TElement& E : Elements)
+    ChildCollections.emplace_back(
+        *this, std::span<const std::uint32_t>(Children.data() + E.ChildFirst, E.ChildCount));
+}
+
+void TSnapshot::BuildTagIndex() {
   TagFirst.assign(Tags.size() + 1, 0);
   for (const TElement& E : Elements)
     ++TagFirst[E.Tag + 1];
@@ -305,15 +346,8 @@ void TSnapshot::BuildObjects() {
     TagFirst[T] += TagFirst[T - 1];
   std::vector<std::uint32_t> Fill(TagFirst.begin(), TagFirst.end() - 1);
   ByTag.resize(Elements.size());
-  ElementObjects.reserve(Elements.size());
-  ChildCollections.reserve(Elements.size());
-  for (std::uint32_t I = 0; I < Elements.size(); ++I) {
-    const TElement& E = Elements[I];
-    ByTag[Fill[E.Tag]++] = I;
-    ElementObjects.emplace_back(*this, I);
-    ChildCollections.emplace_back(
-        *this, std::span<const std::uint32_t>(Children.data() + E.ChildFirst, E.ChildCount));
-  }
+  for (std::uint32_t I = 0; I < Elements.size(); ++I)
+    ByTag[Fill[Elements[I].Tag]++] = I;
 }
 
 void TSnapshot::BuildPlaces(std::uint64_t Mark) {

@@ -187,7 +187,14 @@ struct TSnapshot : std::enable_shared_from_this<TSnapshot> {
     const std::uint32_t* Low = std::lower_bound(Begin, End, First);
     return {Low, std::lower_bound(Low, End, First + Count)};
   }
-  void BuildObjects();
+  // The objects, the index by tag and the places, once the tables are read; the reading is
+  // named Mark in the places.
+  void BuildTables(std::uint64_t Mark);
+
+private:
+  void BuildElementObjects();
+  void BuildChildCollections();
+  void BuildTagIndex();
   void BuildPlaces(std::uint64_t Mark);
 };
 

@@ -456,8 +456,7 @@ DispatchPtr BuildDocumentSnapshot(std::string_view Answer, std::optional<std::ui
   auto Snapshot = std::make_shared<TSnapshot>();
   TParser(*Snapshot, Answer, std::move(LongTexts), std::move(ElementParts), std::move(FirstClean))
       .Parse();
-  Snapshot->BuildObjects();
-  Snapshot->BuildPlaces(Mark);
+  Snapshot->BuildTables(Mark);
   Snapshot->FileSize = FileSize;
   Snapshot->FileSizeError = FileSizeError;
   return DocumentObject(*Snapshot, 0);
