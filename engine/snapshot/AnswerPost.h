@@ -29,9 +29,9 @@ namespace Quorvel {
 // it is made of. So do the parts of its element table, each as the JSON text of a request
 // read as it comes and joined to those before it aside while the page reads on; the answer's
 // own post says how many of each it comes with (the address and ?L or ?L,P), and it has
-// arrived once they all have. The answer's post is answered once
-// its long texts have come, which a page does not learn of otherwise: the script ends only
-// when the reading has all it sent.
+// arrived once they all have. The answer's post is answered once its long texts have come,
+// and a part's once the parts that came are joined, which a page does not learn of
+// otherwise: the script ends only when the reading has all it sent.
 class TAnswerPost {
 public:
   enum class TPart { Answer, LongText, Elements };
