@@ -146,9 +146,10 @@ private:
 };
 
 // Large pages take long enough that five runs give a steady median; small ones take
-// milliseconds, where more runs are cheap and one slow run says less.
+// milliseconds, where a busy moment of the machine moves a phase by a third: more runs are
+// cheap there and keep one run's medians near the next run's.
 int Runs(int Elements) {
-  return Elements >= 100000 ? 5 : Elements >= 10000 ? 9 : 21;
+  return Elements >= 100000 ? 5 : Elements >= 10000 ? 21 : 41;
 }
 
 using TFigures = std::map<std::pair<std::string, int>, std::vector<TSpread>>;
