@@ -95,7 +95,8 @@
           'width: 0 !important; height: 0 !important; margin: 0 !important; ' +
           'z-index: 2147483647 !important; pointer-events: none !important;';
       const root = host.attachShadow({mode: 'closed'});
-      outline = {doc: doc, host: host, box: create.call(doc, 'div'), label: create.call(doc, 'div')};
+      outline = {doc: doc, host: host, box: create.call(doc, 'div'),
+                 label: create.call(doc, 'div')};
       root.append(outline.box, outline.label);
       (docElement.call(doc) || doc).append(host);
     }
