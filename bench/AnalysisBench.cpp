@@ -6,6 +6,7 @@
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/analysis_bench [shape|size ...]
 #include "analysis/AnalyzeCommand.h"
 #include "bench/BareWalkSource.h"
+#include "bench/HostSteal.h"
 #include "bench/PageShapes.h"
 #include "engine/PageLoader.h"
 #include "engine/WebKitEngine.h"
@@ -158,6 +159,7 @@ using TFigures = std::map<std::pair<std::string, int>, std::vector<TSpread>>;
 // measured in the same moments of the machine.
 std::vector<TSpread> Measure(TBench& Bench, const TPageShape& Shape, int Elements) {
   Bench.Show(Shape, Elements);
+  const THostSteal Steal;
   std::vector<std::vector<double>> Samples(PhaseCount);
   for (int R = 0; R < Runs(Elements); ++R)
     for (int Phase = 0; Phase < PhaseCount; ++Phase) {
@@ -175,7 +177,7 @@ std::vector<TSpread> Measure(TBench& Bench, const TPageShape& Shape, int Element
   for (int Phase = 0; Phase < PhaseCount; ++Phase)
     std::printf("  %s %.1f (%.1f-%.1f)", PhaseNames[Phase], Result[Phase].Median * 1000,
                 Result[Phase].Min * 1000, Result[Phase].Max * 1000);
-  std::printf(" ms\n");
+  std::printf(" ms, %s\n", Steal.Text().c_str());
   std::fflush(stdout);
   return Result;
 }

@@ -9,6 +9,7 @@
 //
 // Run under a display: xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/window_bench
 #include "app/Umain.h"
+#include "bench/HostSteal.h"
 #include "bench/PageShapes.h"
 #include "engine/HomePage.h"
 #include "engine/WebKitEngine.h"
@@ -539,12 +540,16 @@ int main(int argc, char** argv) {
     const auto Chosen = [&](const std::string& Name) {
       return Only.empty() || std::find(Only.begin(), Only.end(), Name) != Only.end();
     };
-    if (Chosen("startup"))
+    if (Chosen("startup")) {
+      const Bench::THostSteal Steal;
       StartupFigures(Self);
+      std::printf("  %s\n", Steal.Text().c_str());
+    }
     std::cout.flush();
     for (const char* Child : {"--analysis", "--large-text", "--tabs"}) {
       if (!Chosen(Child + 2))
         continue;
+      const Bench::THostSteal Steal;
       const pid_t Pid = fork();
       if (Pid == 0) {
         execl(Self.c_str(), Self.c_str(), Child, nullptr);
@@ -554,6 +559,7 @@ int main(int argc, char** argv) {
       waitpid(Pid, &Status, 0);
       if (!WIFEXITED(Status) || WEXITSTATUS(Status) != 0)
         std::printf("%s: the child ended without figures\n", Child + 2);
+      std::printf("  %s\n", Steal.Text().c_str());
       std::fflush(stdout);
     }
     return 0;
