@@ -102,27 +102,14 @@
     partValues = Math.min(partValues * 2, 65536);
   };
   const tagIds = new Map();
-  const documents = [document];
-  const ancestors = [];
-  let n = 0, frameTotal = 0;
-  for (let q = 0; q < documents.length; q++) {
-    const doc = documents[q];
-    let body = null, bodyIndex = -1;
-    try {
-      body = docBody.call(doc);
-    } catch (e) {
-      bodyIndex = {x: errorText(e)};
-    }
-    const url = read(docUrl, doc);
-    const base = typeof url === 'string'
-        ? url.slice(0, url.split(/[?#]/)[0].lastIndexOf('/') + 1) : '';
-    const key = typeof url === 'string' ? url.split('#')[0] + '#' : '';
-    const shorten = (h) => typeof h !== 'string' ? h
-        : key.length > 1 && h.startsWith(key) ? '#' + h.slice(key.length)
-        : base.length > 2 && h.startsWith(base) ? '+' + h.slice(base.length)
-        : '=' + h;
-    const bodyText = bodyValue(body === null ? '' : read(innerText, body));
-    const firstIndex = n;
+  // One document's elements in document order, numbered from start: answers the number after
+  // the last and the body's, or -1. The walk is a short function of its own because the engine
+  // keeps what it learnt of the script from one reading to the next: with the walk inline, the
+  // reading of a large page had the whole script compiled again in every later reading, at a
+  // cost a small page's reading never won back.
+  const walk = (doc, body, shorten, start) => {
+    const ancestors = [];
+    let n = start, bodyIndex = -1;
     let el = docFirst.call(doc), up = 0;
     while (el !== null) {
       if (E.length - posted >= partValues)
@@ -177,6 +164,32 @@
       }
       el = sibling;
     }
+    return [n, bodyIndex];
+  };
+  const documents = [document];
+  let n = 0, frameTotal = 0;
+  for (let q = 0; q < documents.length; q++) {
+    const doc = documents[q];
+    let body = null, bodyIndex = -1;
+    try {
+      body = docBody.call(doc);
+    } catch (e) {
+      bodyIndex = {x: errorText(e)};
+    }
+    const url = read(docUrl, doc);
+    const base = typeof url === 'string'
+        ? url.slice(0, url.split(/[?#]/)[0].lastIndexOf('/') + 1) : '';
+    const key = typeof url === 'string' ? url.split('#')[0] + '#' : '';
+    const shorten = (h) => typeof h !== 'string' ? h
+        : key.length > 1 && h.startsWith(key) ? '#' + h.slice(key.length)
+        : base.length > 2 && h.startsWith(base) ? '+' + h.slice(base.length)
+        : '=' + h;
+    const bodyText = bodyValue(body === null ? '' : read(innerText, body));
+    const firstIndex = n;
+    const [end, bodyAt] = walk(doc, body, shorten, n);
+    n = end;
+    if (bodyAt >= 0)
+      bodyIndex = bodyAt;
     const frameIndex = frameTotal;
     let frameCount = 0;
     const view = docView.call(doc);
