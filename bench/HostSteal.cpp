@@ -6,6 +6,8 @@
 
 namespace Quorvel::Bench {
 
+namespace {
+
 // The first line of /proc/stat: "cpu" and the ticks spent in user, nice, system, idle, iowait,
 // irq, softirq and steal, and more that this count does not need.
 std::optional<TCpuTicks> ReadCpuTicks() {
@@ -21,6 +23,10 @@ std::optional<TCpuTicks> ReadCpuTicks() {
     return std::nullopt;
   return TCpuTicks{User + Nice + System + Irq + SoftIrq, Steal};
 }
+
+} // namespace
+
+THostSteal::THostSteal() : FStart(ReadCpuTicks()) {}
 
 std::string THostSteal::Text() const {
   const std::optional<TCpuTicks> End = ReadCpuTicks();

@@ -11,13 +11,11 @@ struct TCpuTicks {
   unsigned long long Busy = 0, Stolen = 0;
 };
 
-std::optional<TCpuTicks> ReadCpuTicks();
-
 // Of the time the processors were to run something between two counts, the share the host
 // took. A benchmark's figures are those of a quiet machine only where it stays near zero.
 class THostSteal {
 public:
-  THostSteal() : FStart(ReadCpuTicks()) {}
+  THostSteal();
   // "host steal 3 %", or "host steal unknown" where the kernel does not count it.
   std::string Text() const;
 
